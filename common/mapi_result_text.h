@@ -1,0 +1,14 @@
+// An HRESULT as its MAPI name and value, shared by the library and the tool.
+#pragma once
+
+#include <string>
+
+#include "platform/mapi.h"
+
+// The format for the result: "MAPI_E_NOT_FOUND(%X)", or the MSDN pointer for
+// results MAPI has no name for.
+const char* mapiResultFormat(HRESULT result);
+
+// The format filled with the result in upper-case hexadecimal, as it fits a
+// 256-byte buffer.
+std::string mapiResultText(HRESULT result);

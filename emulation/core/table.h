@@ -1,0 +1,72 @@
+// The emulated IMAPITable: rows of properties from a source that is asked
+// afresh at each positioning call, so the table follows its container the way
+// a provider's table does. Honours SetColumns, Restrict, SortTable, SeekRow,
+// QueryRows, FindRow, bookmarks; a missing column comes back as PT_ERROR with
+// MAPI_E_NOT_FOUND; a PT_STRING8 column is cut at 255 characters.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "emulation/core/object.h"
+#include "emulation/core/properties.h"
+
+namespace mapiemu {
+
+using RowSource = std::function<std::vector<PropertyBag>()>;
+
+class Table : public ComObject<IMAPITable> {
+public:
+    Table(RowSource source, std::vector<ULONG> defaultColumns);
+    static Table* fromRows(std::vector<PropertyBag> rows, std::vector<ULONG> defaultColumns);
+
+    HRESULT GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
+    HRESULT Advise(ULONG ulEventMask, LPMAPIADVISESINK lpAdviseSink, ULONG* lpulConnection) override;
+    HRESULT Unadvise(ULONG ulConnection) override;
+    HRESULT GetStatus(ULONG* lpulTableStatus, ULONG* lpulTableType) override;
+    HRESULT SetColumns(LPSPropTagArray lpPropTagArray, ULONG ulFlags) override;
+    HRESULT QueryColumns(ULONG ulFlags, LPSPropTagArray* lpPropTagArray) override;
+    HRESULT GetRowCount(ULONG ulFlags, ULONG* lpulCount) override;
+    HRESULT SeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought) override;
+    HRESULT SeekRowApprox(ULONG ulNumerator, ULONG ulDenominator) override;
+    HRESULT QueryPosition(ULONG* lpulRow, ULONG* lpulNumerator, ULONG* lpulDenominator) override;
+    HRESULT FindRow(LPSRestriction lpRestriction, BOOKMARK bkOrigin, ULONG ulFlags) override;
+    HRESULT Restrict(LPSRestriction lpRestriction, ULONG ulFlags) override;
+    HRESULT CreateBookmark(BOOKMARK* lpbkPosition) override;
+    HRESULT FreeBookmark(BOOKMARK bkPosition) override;
+    HRESULT SortTable(LPSSortOrderSet lpSortCriteria, ULONG ulFlags) override;
+    HRESULT QuerySortOrder(LPSSortOrderSet* lppSortCriteria) override;
+    HRESULT QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows) override;
+    HRESULT Abort() override;
+    HRESULT ExpandRow(ULONG cbInstanceKey, LPBYTE pbInstanceKey, ULONG ulRowCount, ULONG ulFlags, LPSRowSet* lppRows,
+                      ULONG* lpulMoreRows) override;
+    HRESULT CollapseRow(ULONG cbInstanceKey, LPBYTE pbInstanceKey, ULONG ulFlags, ULONG* lpulRowCount) override;
+    HRESULT WaitForCompletion(ULONG ulFlags, ULONG ulTimeout, ULONG* lpulTableStatus) override;
+    HRESULT GetCollapseState(ULONG ulFlags, ULONG cbInstanceKey, LPBYTE lpbInstanceKey, ULONG* lpcbCollapseState,
+                             LPBYTE* lppbCollapseState) override;
+    HRESULT SetCollapseState(ULONG ulFlags, ULONG cbCollapseState, LPBYTE pbCollapseState,
+                             BOOKMARK* lpbkLocation) override;
+
+protected:
+    bool supportsInterface(REFIID riid) const override;
+
+private:
+    RowSource source_;
+    std::vector<ULONG> columns_;
+    std::vector<PropertyBag> rows_;  // the view after restriction and sort
+    ULONG position_ = 0;
+    void refresh();
+    std::function<bool(const PropertyBag&)> filter_;
+    std::vector<SSortOrder> sortOrder_;
+    std::vector<ULONG> bookmarks_;
+};
+
+// Whether a row passes a restriction (RES_AND, RES_OR, RES_NOT, RES_CONTENT,
+// RES_PROPERTY, RES_BITMASK, RES_EXIST, RES_SIZE, RES_COMPAREPROPS).
+bool rowMatches(const PropertyBag& row, const SRestriction& restriction);
+
+// A deep copy of a restriction as a predicate, so the caller's may go away.
+std::function<bool(const PropertyBag&)> restrictionPredicate(const SRestriction& restriction);
+
+}  // namespace mapiemu

@@ -1,0 +1,14 @@
+// What a test asks the emulated workstation after a session is gone: every
+// MAPI object and buffer it handed out must be back.
+#pragma once
+
+extern "C" {
+
+// MAPI objects alive in this process (created and not yet released to zero).
+long MapiEmuLiveObjects(void);
+
+// Buffers from MAPIAllocateBuffer not yet freed with MAPIFreeBuffer (the
+// MAPIAllocateMore pieces go with their parent).
+long MapiEmuOutstandingBuffers(void);
+
+}

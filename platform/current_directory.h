@@ -1,0 +1,4 @@
+// GetCurrentDirectoryA and SetCurrentDirectoryA.
+#pragma once
+
+#include "platform/win32_base.h"

@@ -1,0 +1,4 @@
+// GetEnvironmentVariableA.
+#pragma once
+
+#include "platform/win32_base.h"

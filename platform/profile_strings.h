@@ -1,0 +1,4 @@
+// GetPrivateProfileStringA and WritePrivateProfileStringA.
+#pragma once
+
+#include "platform/win32_base.h"

@@ -1,0 +1,138 @@
+// The one object behind every native method: the MAPI session and stores, the
+// outgoing message under construction, the Inbox snapshot, the texts handed
+// back to Java, the profile list and the state flags.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/mapi_owners.h"
+#include "platform/mapi.h"
+#include "session/error_holder.h"
+
+enum MailboxView : int { NoView = 0, SentView = 1, InboxView = 2 };
+
+enum class Requirement { RequireInitialized, RequireLoggedOn, RequireInboxView };
+
+struct OutgoingRecipient {
+    std::string address;
+    LONG type;  // MAPI_TO, MAPI_CC or MAPI_BCC
+};
+
+struct AttachmentInfo {
+    std::string fileName;
+    LONG size;
+};
+
+// An owned 8-bit text that may be absent (null for Java).
+using OwnedText = std::optional<std::string>;
+
+class MapiSession : public ErrorHolder {
+public:
+    MapiSession();
+    ~MapiSession();
+    MapiSession(const MapiSession&) = delete;
+    MapiSession& operator=(const MapiSession&) = delete;
+
+    // Start-up and profiles.
+    void initialize();
+    std::vector<std::string> getProfiles() const { return profileNames; }
+    const char* getProfile(int index);
+    int getProfileCount() const { return profileCount; }
+    bool isInitialized() const { return initialized != 0; }
+    const char* getError();
+
+    // Logon.
+    void logon(const char* profileName);
+    bool isLoggedOn() const { return loggedOn != 0; }
+
+    // Composition and sending.
+    void addTo(const char* address);
+    void addCc(const char* address);
+    void addBcc(const char* address);
+    void clearRecipients();
+    int getRecipientCount() const { return recipientCount; }
+    void setSubject(const char* text);
+    void setBody(const char* text);
+    void addAttachment(const char* path);
+    void clearAttachments();
+    void send();
+
+    // Inbox snapshot and message access.
+    void read();
+    int getMessageCount() const { return messageCount; }
+    int getUnreadCount() const { return unreadCount; }
+    const char* getSubject(int index);
+    const char* getBody(int index);
+    const char* getSenderName(int index);
+    bool isUnread(int index);
+    bool hasAttachment(int index);
+    int getAttachmentCount(int index);
+    void setReadFlag(int index);
+    void deleteMessage(int index);
+
+    // Attachments of received messages.
+    const char* getAttachment(int index, const char* directory);
+    const char* getAttachment(int index, int position, const char* directory);
+    const char* getAttachmentFileName(int index);
+    std::vector<AttachmentInfo> getAttachmentInfo(int index);
+
+    // Recipients of received messages.
+    std::vector<std::string> getAllRecipients(int index);
+    std::vector<std::string> getRecipients(int index, int type);
+
+    // The error model's shared steps.
+    void reportMapiError(const char* label, int code);
+    void checkState(Requirement requirement, const char* operationName);
+    void checkIndex(int index, int count);
+
+private:
+    void loadProfiles();
+    void listProfilesKey();
+    void openDefaultStore();
+    void openPrivateStore();
+    void attachFiles();
+    void openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label, int code);
+
+    // Fields in the documented order.
+    HRESULT lastResult = S_OK;
+    MapiObject<IMAPISession> mapiSession;
+    MapiObject<IMsgStore> defaultStore;
+    ULONG defaultStoreEntryIdSize = 0;
+    MapiBuffer<ENTRYID> defaultStoreEntryId;
+    MapiObject<IMessage> openMessage;
+    RowSet inboxRows;
+    MapiObject<IMsgStore> privateStore;
+    MapiBuffer<SPropValue> sentMailEntryId;
+    ULONG privateStorePropCount = 0;
+    MapiBuffer<SPropValue> privateStoreProps;
+    MapiObject<IMAPIFolder> outbox;
+    MapiObject<IMAPIFolder> inbox;
+    OwnedText subjectText;
+    OwnedText bodyText;
+    OwnedText senderText;
+    OwnedText attachmentText;
+    std::vector<OutgoingRecipient> recipients;
+    std::vector<std::string> recipientNames;
+    std::vector<std::string> profileNames;
+    std::vector<AttachmentInfo> attachmentInfos;
+    OwnedText profileNameText;
+    std::vector<std::string> attachmentPaths;
+    std::string attachmentPathList;
+    OwnedText lastErrorText;
+    int recipientCount = 0;
+    int attachmentCount = 0;
+    int loggedOn = 0;
+    int initialized = 0;
+    MailboxView mailboxView = NoView;
+    int messageCount = 0;
+    int unreadCount = 0;
+    int profileCount = 0;
+    bool directorySaved = false;
+    char savedDirectory[256] = {};
+    char directoryScratch[256] = {};
+};
+
+// A text's value for Java: nullptr when absent.
+inline const char* textOrNull(const OwnedText& text) { return text ? text->c_str() : nullptr; }

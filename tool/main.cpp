@@ -1,0 +1,2 @@
+// Placeholder entry until the tool lands.
+int main() { return 0; }
