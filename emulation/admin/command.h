@@ -1,0 +1,26 @@
+// One subcommand of the mapiemu admin command. Each file of this folder
+// registers its commands with a static AdminCommandRegistration.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mapiemu::admin {
+
+struct AdminCommand {
+    const char* name;   // first word after the options: "profile", "reg", ...
+    const char* usage;  // lines shown by "mapiemu help", each ending in '\n'
+    // Runs with the words after the name; the root is already in
+    // $MAPIEMU_ROOT. Prints its own messages; returns the exit status
+    // (0 success, 1 bad input, 2 failure).
+    int (*run)(const std::vector<std::string>& arguments);
+};
+
+class AdminCommandRegistration {
+public:
+    explicit AdminCommandRegistration(const AdminCommand& command);
+};
+
+const std::vector<AdminCommand>& adminCommands();
+
+}  // namespace mapiemu::admin
