@@ -12,3 +12,12 @@ long MapiEmuLiveObjects(void);
 long MapiEmuOutstandingBuffers(void);
 
 }
+
+extern "C" {
+
+// How often this process has entered the named emulated call since it
+// started ("MAPIInitialize", "IMessage::SubmitMessage", "SetCurrentDirectoryA"
+// ...), so a test can tell that a call was or was not made.
+long MapiEmuCallCount(const char* call);
+
+}
