@@ -1,0 +1,82 @@
+// Logon: the profile's MAPI session, the default store, the Exchange private
+// store, the Sent Items identifier and the Outbox.
+#include "common/ascii_case.h"
+#include "mapihelpers/store_helpers.h"
+#include "session/mapi_session.h"
+
+namespace {
+
+// PR_MDB_PROVIDER of the Microsoft Exchange private store.
+const MAPIUID exchangePrivateStoreProvider = {
+    {0x54, 0x94, 0xA1, 0xC0, 0x29, 0x7F, 0x10, 0x1B, 0xA5, 0x87, 0x08, 0x00, 0x2B, 0x2A, 0x25, 0x17}};
+
+}  // namespace
+
+void MapiSession::logon(const char* profileName) {
+    checkState(Requirement::RequireInitialized, "logon");
+
+    bool isListed = false;
+    for (int index = 0; index < profileCount && !isListed; ++index)
+        isListed = equalsIgnoringAsciiCase(getProfile(index), profileName);
+    if (!isListed) {
+        setDetail(profileName);
+        throw kProfileNotExisting;
+    }
+
+    // From here the fields of an earlier logon are being replaced; until this
+    // one completes the session has no usable mailbox.
+    loggedOn = 0;
+    lastResult = MAPILogonEx(0, const_cast<LPTSTR>(profileName), nullptr, MAPI_NEW_SESSION | MAPI_EXTENDED,
+                             mapiSession.put());
+    reportMapiError("MAPILogonEx", kLogonFailed);
+
+    openDefaultStore();
+    openPrivateStore();
+    loggedOn = 1;
+}
+
+void MapiSession::openDefaultStore() {
+    lastResult = HrMAPIFindDefaultMsgStore(mapiSession.get(), &defaultStoreEntryIdSize, defaultStoreEntryId.put());
+    reportMapiError("HrMAPIFindDefaultMsgStore", kLogonFailed);
+
+    lastResult = mapiSession->OpenMsgStore(0, defaultStoreEntryIdSize, defaultStoreEntryId.get(), nullptr,
+                                           MDB_WRITE | MAPI_DEFERRED_ERRORS, defaultStore.put());
+    reportMapiError("OpenMsgStore", kLogonFailed);
+}
+
+void MapiSession::openPrivateStore() {
+    lastResult = HrOpenExchangePrivateStore(mapiSession.get(), &exchangePrivateStoreProvider, privateStore.put());
+    reportMapiError("HrOpenExchangePrivateStore", kCreateMessageFailed);
+
+    lastResult = HrGetOneProp(defaultStore.get(), PR_IPM_SENTMAIL_ENTRYID, sentMailEntryId.put());
+    reportMapiError("HrGetOneProp", kCreateMessageFailed);
+
+    lastResult = privateStore->GetProps(nullptr, 0, &privateStorePropCount, privateStoreProps.put());
+    reportMapiError("GetProps", kCreateMessageFailed);
+
+    const SPropValue* outboxEntryId = nullptr;
+    for (ULONG index = 0; index < privateStorePropCount && !outboxEntryId; ++index) {
+        if (privateStoreProps.get()[index].ulPropTag == PR_IPM_OUTBOX_ENTRYID)
+            outboxEntryId = &privateStoreProps.get()[index];
+    }
+    if (!outboxEntryId) {
+        setDetail("GetProps: the private store has no PR_IPM_OUTBOX_ENTRYID");
+        throw kCreateMessageFailed;
+    }
+
+    // The rows are not needed; a status table that cannot be read fails the logon.
+    MapiObject<IMAPITable> statusTable;
+    lastResult = mapiSession->GetStatusTable(0, statusTable.put());
+    reportMapiError("GetStatusTable", kCreateMessageFailed);
+    RowSet statusRows;
+    lastResult = HrQueryAllRows(statusTable.get(), nullptr, nullptr, nullptr, 0, statusRows.put());
+    reportMapiError("HrQueryAllRows", kCreateMessageFailed);
+    statusRows.reset();
+    statusTable.reset();
+
+    ULONG objectType = 0;
+    lastResult = defaultStore->OpenEntry(outboxEntryId->Value.bin.cb,
+                                         reinterpret_cast<LPENTRYID>(outboxEntryId->Value.bin.lpb), nullptr,
+                                         MAPI_MODIFY, &objectType, outbox.putUnknown());
+    reportMapiError("OpenEntry", kCreateMessageFailed);
+}
