@@ -1,0 +1,201 @@
+#include "emulation/exchange/exchange_server.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "emulation/exchange/ansi_text.h"
+
+namespace mapiemu {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMailboxIni = "mailbox.ini";
+
+bool isAsciiAlphanumeric(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// A name without dots at either end or in a row, of the allowed characters.
+bool isDottedName(const std::string& name, const char* allowed, size_t longest) {
+    if (name.empty() || name.size() > longest || name.front() == '.' || name.back() == '.') return false;
+    if (name.find("..") != std::string::npos) return false;
+    for (char c : name)
+        if (!isAsciiAlphanumeric(c) && c != '.' && !std::strchr(allowed, c)) return false;
+    return true;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// "[Mailbox]" with DisplayName= and SmtpAddress=, UTF-8.
+bool readMailboxIni(const fs::path& file, MailboxAccount& account) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bool inSection = false, sawName = false;
+    for (std::string line; std::getline(in, line);) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            inSection = equalsIgnoringCase(line, "[Mailbox]");
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos) continue;
+        std::string key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
+        if (equalsIgnoringCase(key, "DisplayName")) {
+            account.displayName = ansiFromUtf8(value);
+            sawName = true;
+        } else if (equalsIgnoringCase(key, "SmtpAddress")) {
+            account.smtpAddress = value;
+        }
+    }
+    return sawName;
+}
+
+bool writeAtomically(const fs::path& file, const std::string& contents) {
+    fs::path temporary = file;
+    temporary += ".tmp." + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << contents;
+        if (!out.flush()) return false;
+    }
+    std::error_code error;
+    fs::rename(temporary, file, error);
+    if (error) fs::remove(temporary, error);
+    return !error;
+}
+
+std::optional<fs::path> entryNamed(const fs::path& directory, const std::string& name) {
+    std::error_code error;
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+        std::error_code statusError;
+        if (entry->is_directory(statusError) && equalsIgnoringCase(entry->path().filename().string(), name))
+            return entry->path();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool isValidServerName(const std::string& name) { return isDottedName(name, "-_", 63); }
+
+bool isValidAlias(const std::string& alias) {
+    return isDottedName(alias, "!#$%&'*+-=?^_`{|}~", 64) && !equalsIgnoringCase(alias, "outbound");
+}
+
+bool isValidSmtpAddress(const std::string& address) {
+    size_t at = address.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 >= address.size() || address.find('@', at + 1) != std::string::npos)
+        return false;
+    for (char c : address) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte >= 0x7F || std::strchr("<>()[],;:\"\\/", c)) return false;
+    }
+    return isDottedName(address.substr(0, at), "!#$%&'*+-=?^_`{|}~", 64) &&
+           isDottedName(address.substr(at + 1), "-", 253);
+}
+
+std::optional<ExchangeServer> ExchangeServer::find(const fs::path& workstation, const std::string& name) {
+    if (!isValidServerName(name)) return std::nullopt;
+    std::optional<fs::path> directory = entryNamed(workstation / "exchange", name);
+    if (!directory) return std::nullopt;
+    return ExchangeServer(directory->filename().string(), *directory);
+}
+
+std::optional<ExchangeServer> ExchangeServer::findOrCreate(const fs::path& workstation, const std::string& name,
+                                                           std::string& error) {
+    if (!isValidServerName(name)) {
+        error = "invalid server name \"" + name + "\"";
+        return std::nullopt;
+    }
+    if (std::optional<ExchangeServer> existing = find(workstation, name)) return existing;
+    fs::path directory = workstation / "exchange" / name;
+    std::error_code failure;
+    fs::create_directories(directory, failure);
+    if (failure) {
+        error = "cannot create " + directory.string() + ": " + failure.message();
+        return std::nullopt;
+    }
+    return ExchangeServer(name, directory);
+}
+
+std::vector<MailboxAccount> ExchangeServer::mailboxes() const {
+    std::vector<MailboxAccount> accounts;
+    std::error_code error;
+    for (fs::directory_iterator entry(directory_, error), end; !error && entry != end; entry.increment(error)) {
+        std::string alias = entry->path().filename().string();
+        std::error_code statusError;
+        if (!isValidAlias(alias) || !entry->is_directory(statusError)) continue;
+        MailboxAccount account;
+        account.alias = alias;
+        account.directory = entry->path();
+        if (!readMailboxIni(entry->path() / kMailboxIni, account)) continue;
+        if (account.smtpAddress.empty()) account.smtpAddress = alias + "@" + name_;
+        accounts.push_back(std::move(account));
+    }
+    std::sort(accounts.begin(), accounts.end(),
+              [](const MailboxAccount& a, const MailboxAccount& b) { return a.alias < b.alias; });
+    return accounts;
+}
+
+std::optional<MailboxAccount> ExchangeServer::findMailbox(const std::string& alias) const {
+    for (MailboxAccount& account : mailboxes())
+        if (equalsIgnoringCase(account.alias, alias)) return account;
+    return std::nullopt;
+}
+
+bool ExchangeServer::addMailbox(const std::string& alias, const std::string& displayName,
+                                const std::string& smtpAddress, std::string& error) const {
+    if (!isValidAlias(alias)) {
+        error = "invalid mailbox alias \"" + alias + "\"";
+        return false;
+    }
+    if (trimmed(displayName).empty() || displayName.find_first_of("\r\n") != std::string::npos) {
+        error = "invalid display name \"" + displayName + "\"";
+        return false;
+    }
+    if (!isValidSmtpAddress(smtpAddress)) {
+        error = "invalid SMTP address \"" + smtpAddress + "\"";
+        return false;
+    }
+    for (const MailboxAccount& account : mailboxes()) {
+        if (equalsIgnoringCase(account.alias, alias)) {
+            error = "mailbox " + account.alias + " already exists on " + name_;
+            return false;
+        }
+        if (equalsIgnoringCase(account.smtpAddress, smtpAddress)) {
+            error = "SMTP address " + smtpAddress + " already belongs to " + account.alias;
+            return false;
+        }
+    }
+    fs::path directory = directory_ / alias;
+    std::error_code failure;
+    // Creating the directory is what claims the alias, so two processes never
+    // both make it.
+    if (!fs::create_directory(directory, failure)) {
+        error = failure ? "cannot create " + directory.string() + ": " + failure.message()
+                        : "mailbox " + alias + " already exists on " + name_;
+        return false;
+    }
+    std::ostringstream ini;
+    ini << "[Mailbox]\nDisplayName=" << trimmed(displayName) << "\nSmtpAddress=" << smtpAddress << "\n";
+    if (!MailboxTree(directory).create() || !writeAtomically(directory / kMailboxIni, ini.str())) {
+        error = "cannot write the mailbox in " + directory.string();
+        fs::remove_all(directory, failure);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mapiemu

@@ -1,0 +1,61 @@
+// An emulated Exchange server: the directory exchange/<server>/ of the
+// workstation, one subdirectory per mailbox (its mailbox.ini and its Maildir++
+// folders) and outbound/ for what leaves the organisation by SMTP.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulation/exchange/mailbox_tree.h"
+
+namespace mapiemu {
+
+struct MailboxAccount {
+    std::string alias;        // as the directory spells it
+    std::string displayName;  // ANSI
+    std::string smtpAddress;
+    std::filesystem::path directory;
+
+    MailboxTree folders() const { return MailboxTree(directory); }
+};
+
+class ExchangeServer {
+public:
+    // The server of that name under <root>/exchange, letter case ignored.
+    static std::optional<ExchangeServer> find(const std::filesystem::path& workstation, const std::string& name);
+    // Finds it, or makes its directory.
+    static std::optional<ExchangeServer> findOrCreate(const std::filesystem::path& workstation,
+                                                      const std::string& name, std::string& error);
+
+    const std::string& name() const { return name_; }
+    const std::filesystem::path& directory() const { return directory_; }
+
+    // In the order of their aliases; a directory without a readable
+    // mailbox.ini is not a mailbox.
+    std::vector<MailboxAccount> mailboxes() const;
+    std::optional<MailboxAccount> findMailbox(const std::string& alias) const;
+
+    // Makes the mailbox with its folders. `displayName` is UTF-8 as typed.
+    bool addMailbox(const std::string& alias, const std::string& displayName, const std::string& smtpAddress,
+                    std::string& error) const;
+
+    std::filesystem::path outboundDirectory() const { return directory_ / "outbound"; }
+
+private:
+    ExchangeServer(std::string name, std::filesystem::path directory)
+        : name_(std::move(name)), directory_(std::move(directory)) {}
+
+    std::string name_;
+    std::filesystem::path directory_;
+};
+
+// A server name: letters, digits, '-', '_' and inner dots.
+bool isValidServerName(const std::string& name);
+// A mailbox alias: the characters Exchange allows in one, no blank, no '/'.
+bool isValidAlias(const std::string& alias);
+// local@domain, nothing a header or a path could trip over.
+bool isValidSmtpAddress(const std::string& address);
+
+}  // namespace mapiemu

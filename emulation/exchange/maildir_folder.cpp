@@ -1,0 +1,191 @@
+#include "emulation/exchange/maildir_folder.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+
+namespace mapiemu {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
+
+std::string uniqueNameOf(const std::string& fileName) { return fileName.substr(0, fileName.find(':')); }
+
+std::string flagsOf(const std::string& fileName) {
+    size_t info = fileName.find(":2,");
+    if (info == std::string::npos) return std::string();
+    std::string flags = fileName.substr(info + 3);
+    std::sort(flags.begin(), flags.end());
+    return flags;
+}
+
+ULONGLONG fileTimeOf(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return 0;
+    ULONGLONG ticks = static_cast<ULONGLONG>(status.st_mtim.tv_sec) * 10000000ULL +
+                      static_cast<ULONGLONG>(status.st_mtim.tv_nsec) / 100;
+    return ticks + kUnixEpochTicks;
+}
+
+std::string hostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    std::string host = name;
+    // '/' and ':' would break the file name and the info separator.
+    for (char& c : host)
+        if (c == '/' || c == ':') c = '_';
+    return host;
+}
+
+std::string newUniqueName() {
+    static std::atomic<unsigned> counter{0};
+    timeval now{};
+    ::gettimeofday(&now, nullptr);
+    char name[512];
+    std::snprintf(name, sizeof name, "%lld.M%06ldP%dQ%u.%s", static_cast<long long>(now.tv_sec),
+                  static_cast<long>(now.tv_usec), static_cast<int>(::getpid()), ++counter, hostName().c_str());
+    return name;
+}
+
+bool writeFile(const fs::path& file, const std::string& contents) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+std::string fileNameWith(const std::string& uniqueName, const std::string& flags) {
+    return uniqueName + ":2," + flags;
+}
+
+}  // namespace
+
+bool isValidUniqueName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find(':') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+MaildirFolder::MaildirFolder(fs::path directory) : directory_(std::move(directory)) {}
+
+bool MaildirFolder::exists() const {
+    std::error_code error;
+    return fs::is_directory(directory_ / "cur", error) && fs::is_directory(directory_ / "new", error);
+}
+
+bool MaildirFolder::create() const {
+    std::error_code error;
+    for (const char* part : {"cur", "new", "tmp"}) {
+        fs::create_directories(directory_ / part, error);
+        if (error) return false;
+    }
+    return true;
+}
+
+std::vector<MaildirMessage> MaildirFolder::messages() const {
+    std::vector<MaildirMessage> found;
+    for (const char* part : {"new", "cur"}) {
+        std::error_code error;
+        for (fs::directory_iterator entry(directory_ / part, error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::string fileName = entry->path().filename().string();
+            if (fileName.empty() || fileName[0] == '.') continue;
+            std::error_code statusError;
+            if (!entry->is_regular_file(statusError)) continue;
+            MaildirMessage message;
+            message.uniqueName = uniqueNameOf(fileName);
+            message.file = entry->path();
+            message.flags = std::string(part) == "cur" ? flagsOf(fileName) : std::string();
+            message.deliveryTime = fileTimeOf(entry->path());
+            auto size = entry->file_size(statusError);
+            message.size = statusError ? 0 : static_cast<ULONG>(size);
+            found.push_back(std::move(message));
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const MaildirMessage& a, const MaildirMessage& b) {
+        if (a.deliveryTime != b.deliveryTime) return a.deliveryTime < b.deliveryTime;
+        return a.uniqueName < b.uniqueName;
+    });
+    return found;
+}
+
+std::optional<MaildirMessage> MaildirFolder::find(const std::string& uniqueName) const {
+    if (!isValidUniqueName(uniqueName)) return std::nullopt;
+    for (MaildirMessage& message : messages())
+        if (message.uniqueName == uniqueName) return message;
+    return std::nullopt;
+}
+
+std::optional<std::string> MaildirFolder::deliver(const std::string& contents, const std::string& flags) const {
+    if (!create()) return std::nullopt;
+    std::string uniqueName = newUniqueName();
+    fs::path temporary = directory_ / "tmp" / uniqueName;
+    if (!writeFile(temporary, contents)) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return std::nullopt;
+    }
+    std::string sorted = flags;
+    std::sort(sorted.begin(), sorted.end());
+    fs::path target = sorted.empty() ? directory_ / "new" / uniqueName
+                                     : directory_ / "cur" / fileNameWith(uniqueName, sorted);
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return std::nullopt;
+    }
+    return uniqueName;
+}
+
+bool MaildirFolder::rewrite(const std::string& uniqueName, const std::string& contents) const {
+    std::optional<MaildirMessage> message = find(uniqueName);
+    if (!message) return false;
+    std::error_code error;
+    fs::create_directories(directory_ / "tmp", error);
+    fs::path temporary = directory_ / "tmp" / (uniqueName + ".rewrite");
+    if (!writeFile(temporary, contents)) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    // The delivery time is the file's time; a changed message keeps it.
+    auto arrived = fs::last_write_time(message->file, error);
+    if (!error) fs::last_write_time(temporary, arrived, error);
+    fs::rename(temporary, message->file, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+bool MaildirFolder::setFlag(const std::string& uniqueName, char flag, bool on) const {
+    std::optional<MaildirMessage> message = find(uniqueName);
+    if (!message) return false;
+    std::string flags = message->flags;
+    if (on && !message->hasFlag(flag)) flags += flag;
+    if (!on) flags.erase(std::remove(flags.begin(), flags.end(), flag), flags.end());
+    std::sort(flags.begin(), flags.end());
+    fs::path target = directory_ / "cur" / fileNameWith(uniqueName, flags);
+    if (target == message->file) return true;
+    std::error_code error;
+    fs::rename(message->file, target, error);
+    return !error;
+}
+
+bool MaildirFolder::remove(const std::string& uniqueName) const {
+    std::optional<MaildirMessage> message = find(uniqueName);
+    if (!message) return false;
+    std::error_code error;
+    return fs::remove(message->file, error) && !error;
+}
+
+}  // namespace mapiemu

@@ -1,0 +1,58 @@
+// One folder of a mailbox as a Maildir directory (cur/ new/ tmp/). A message
+// is named by its unique name, the file name without the ":2,FLAGS" info;
+// the flags say what MAPI keeps beside the content: S read, D unsent.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mapiemu/mapi.h"
+
+namespace mapiemu {
+
+struct MaildirMessage {
+    std::string uniqueName;
+    std::filesystem::path file;
+    std::string flags;          // the info's flag letters, sorted
+    ULONGLONG deliveryTime = 0;  // FILETIME ticks: when the file arrived
+    ULONG size = 0;             // bytes of the file
+
+    bool hasFlag(char flag) const { return flags.find(flag) != std::string::npos; }
+};
+
+class MaildirFolder {
+public:
+    explicit MaildirFolder(std::filesystem::path directory);
+
+    const std::filesystem::path& directory() const { return directory_; }
+    bool exists() const;
+    // Makes cur/ new/ tmp/ when missing.
+    bool create() const;
+
+    // Every message of new/ and cur/, oldest delivery first.
+    std::vector<MaildirMessage> messages() const;
+    std::optional<MaildirMessage> find(const std::string& uniqueName) const;
+
+    // Writes the file in tmp/ and renames it into new/ (no flags) or, with
+    // flags, into cur/. Returns the unique name, or nothing on failure.
+    std::optional<std::string> deliver(const std::string& contents, const std::string& flags = std::string()) const;
+
+    // Replaces a message's content atomically, keeping its name, flags and
+    // delivery time.
+    bool rewrite(const std::string& uniqueName, const std::string& contents) const;
+
+    // Sets or clears one flag; the message moves to cur/ as Maildir wants.
+    bool setFlag(const std::string& uniqueName, char flag, bool on) const;
+
+    bool remove(const std::string& uniqueName) const;
+
+private:
+    std::filesystem::path directory_;
+};
+
+// Whether a name can be a Maildir unique name (and a single path segment).
+bool isValidUniqueName(const std::string& name);
+
+}  // namespace mapiemu

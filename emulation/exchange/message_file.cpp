@@ -1,0 +1,452 @@
+#include "emulation/exchange/message_file.h"
+
+#include <gmime/gmime.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+#include "emulation/exchange/ansi_text.h"
+
+namespace mapiemu {
+
+namespace {
+
+constexpr const char* kPropertyHeaderPrefix = "X-MAPI-Property-";
+constexpr const char* kUtf8 = "utf-8";
+constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
+constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
+
+void initializeGMime() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+// One reference to a GObject, dropped once.
+template <class T>
+class GObjectRef {
+public:
+    explicit GObjectRef(T* object = nullptr) : object_(object) {}
+    ~GObjectRef() {
+        if (object_) g_object_unref(object_);
+    }
+    GObjectRef(const GObjectRef&) = delete;
+    GObjectRef& operator=(const GObjectRef&) = delete;
+    T* get() const { return object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+private:
+    T* object_;
+};
+
+// A string that GLib allocated, freed once.
+class GText {
+public:
+    explicit GText(char* text) : text_(text) {}
+    ~GText() { g_free(text_); }
+    GText(const GText&) = delete;
+    GText& operator=(const GText&) = delete;
+    const char* get() const { return text_; }
+
+private:
+    char* text_;
+};
+
+bool isAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+bool hasLongLine(const std::string& text) {
+    size_t length = 0;
+    for (char c : text) {
+        length = (c == '\n') ? 0 : length + 1;
+        if (length > 900) return true;
+    }
+    return false;
+}
+
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char b : bytes) {
+        hex += digits[b >> 4];
+        hex += digits[b & 0xF];
+    }
+    return hex;
+}
+
+bool bytesOfHex(const std::string& hex, std::string& bytes) {
+    if (hex.size() % 2) return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    bytes.clear();
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int high = nibble(hex[i]), low = nibble(hex[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+std::string propertyHeaderName(ULONG tag) {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s%08" PRIX32, kPropertyHeaderPrefix, tag);
+    return name;
+}
+
+// The header value of a property, in UTF-8.
+std::string propertyHeaderValue(const StoredProperty& property) {
+    switch (PROP_TYPE(property.tag)) {
+        case PT_STRING8: return utf8FromAnsi(property.bytes);
+        case PT_BINARY: return hexOf(property.bytes);
+        case PT_BOOLEAN: return property.number ? "1" : "0";
+        default: return std::to_string(property.number);
+    }
+}
+
+bool propertyFromHeader(const std::string& name, const std::string& value, StoredProperty& property) {
+    std::string prefix = kPropertyHeaderPrefix;
+    if (!startsWithIgnoringCase(name, prefix) || name.size() != prefix.size() + 8) return false;
+    char* end = nullptr;
+    std::string tagText = name.substr(prefix.size());
+    unsigned long tag = std::strtoul(tagText.c_str(), &end, 16);
+    if (*end != '\0' || !isStorablePropertyType(static_cast<ULONG>(tag))) return false;
+    property = StoredProperty{};
+    property.tag = static_cast<ULONG>(tag);
+    switch (PROP_TYPE(property.tag)) {
+        case PT_STRING8: property.bytes = ansiFromUtf8(value); return true;
+        case PT_BINARY: return bytesOfHex(value, property.bytes);
+        default: {
+            if (value.empty()) return false;
+            long long number = std::strtoll(value.c_str(), &end, 10);
+            if (*end != '\0') return false;
+            property.number = number;
+            return true;
+        }
+    }
+}
+
+void setPropertyHeaders(GMimeObject* object, const std::vector<StoredProperty>& properties) {
+    for (const StoredProperty& property : properties) {
+        if (!isStorablePropertyType(property.tag)) continue;
+        g_mime_object_set_header(object, propertyHeaderName(property.tag).c_str(),
+                                 propertyHeaderValue(property).c_str(), kUtf8);
+    }
+}
+
+std::vector<StoredProperty> propertiesOfHeaders(GMimeObject* object) {
+    std::vector<StoredProperty> properties;
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    int count = g_mime_header_list_get_count(headers);
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
+        const char* name = g_mime_header_get_name(header);
+        const char* value = g_mime_header_get_value(header);
+        StoredProperty property;
+        if (name && value && propertyFromHeader(name, value, property)) properties.push_back(std::move(property));
+    }
+    return properties;
+}
+
+GMimeStream* memoryStreamOf(const std::string& bytes) {
+    return g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+}
+
+std::string bytesOfStream(GMimeStream* stream) {
+    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return std::string(reinterpret_cast<const char*>(array->data), array->len);
+}
+
+void setContent(GMimePart* part, const std::string& bytes) {
+    GObjectRef<GMimeStream> stream(memoryStreamOf(bytes));
+    GObjectRef<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+}
+
+void addAddress(InternetAddressList* list, const StoredAddress& address) {
+    GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(utf8FromAnsi(address.displayName).c_str(),
+                                                                    address.smtpAddress.c_str()));
+    internet_address_set_charset(mailbox.get(), kUtf8);
+    internet_address_list_add(list, mailbox.get());
+}
+
+GMimeObject* newTextPart(const std::string& ansiBody) {
+    std::string text = utf8FromAnsi(ansiBody);
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
+    setContent(GMIME_PART(part), text);
+    g_mime_text_part_set_charset(part, isAscii(text) ? "us-ascii" : kUtf8);
+    // Base64 keeps a body's carriage returns and NULs exactly as MAPI gave them.
+    GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_7BIT;
+    if (text.find('\r') != std::string::npos || text.find('\0') != std::string::npos)
+        encoding = GMIME_CONTENT_ENCODING_BASE64;
+    else if (!isAscii(text) || hasLongLine(text))
+        encoding = GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+    g_mime_part_set_content_encoding(GMIME_PART(part), encoding);
+    return GMIME_OBJECT(part);
+}
+
+void setUtf8Parameter(GMimeParamList* parameters, const char* name) {
+    if (!parameters) return;
+    if (GMimeParam* parameter = g_mime_param_list_get_parameter(parameters, name))
+        g_mime_param_set_charset(parameter, kUtf8);
+}
+
+GMimeMessage* parseMessage(const std::string& contents) {
+    GObjectRef<GMimeStream> stream(memoryStreamOf(contents));
+    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    return g_mime_parser_construct_message(parser.get(), nullptr);
+}
+
+GMimeObject* newAttachmentPart(const StoredAttachment& attachment) {
+    if (attachment.embeddedMessage) {
+        GObjectRef<GMimeMessage> inner(parseMessage(attachment.data));
+        if (inner) {
+            GMimeObject* part = GMIME_OBJECT(g_mime_message_part_new_with_message("rfc822", inner.get()));
+            g_mime_object_set_disposition(part, GMIME_DISPOSITION_ATTACHMENT);
+            setPropertyHeaders(part, attachment.properties);
+            return part;
+        }
+    }
+    std::string type = attachment.embeddedMessage ? "application/octet-stream" : attachment.mimeType;
+    size_t slash = type.find('/');
+    std::string mediaType = slash == std::string::npos ? "application" : type.substr(0, slash);
+    std::string subtype = slash == std::string::npos ? "octet-stream" : type.substr(slash + 1);
+    GMimePart* part = g_mime_part_new_with_type(mediaType.c_str(), subtype.c_str());
+    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+    if (attachment.fileName) {
+        g_mime_part_set_filename(part, utf8FromAnsi(*attachment.fileName).c_str());
+        setUtf8Parameter(g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(
+                             GMIME_OBJECT(part))),
+                         "filename");
+        setUtf8Parameter(g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))),
+                         "name");
+    }
+    setContent(part, attachment.data);
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    setPropertyHeaders(GMIME_OBJECT(part), attachment.properties);
+    return GMIME_OBJECT(part);
+}
+
+// ---------------------------------------------------------------- reading
+
+std::string decodedContent(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return std::string();
+    GObjectRef<GMimeStream> decoded(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, decoded.get());
+    return bytesOfStream(decoded.get());
+}
+
+// A text part's content as ANSI; a charset that cannot be converted leaves
+// the bytes as they are.
+std::string ansiTextOf(GMimePart* part) {
+    std::string bytes = decodedContent(part);
+    const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    if (charset && !equalsIgnoringCase(charset, "utf-8") && !equalsIgnoringCase(charset, "us-ascii")) {
+        gsize written = 0;
+        gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8", charset, nullptr,
+                                     &written, nullptr);
+        if (converted) {
+            std::string utf8(converted, written);
+            g_free(converted);
+            return ansiFromUtf8(utf8);
+        }
+    }
+    return ansiFromUtf8(bytes);
+}
+
+std::optional<std::string> ansiHeaderText(const char* utf8) {
+    if (!utf8) return std::nullopt;
+    return ansiFromUtf8(utf8);
+}
+
+void appendAddresses(InternetAddressList* list, std::vector<StoredAddress>& out) {
+    if (!list) return;
+    int count = internet_address_list_length(list);
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(address)) {
+            appendAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
+            continue;
+        }
+        if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
+        const char* name = internet_address_get_name(address);
+        const char* smtp = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        StoredAddress stored;
+        stored.smtpAddress = smtp ? smtp : "";
+        stored.displayName = (name && *name) ? ansiFromUtf8(name) : ansiFromUtf8(stored.smtpAddress);
+        out.push_back(std::move(stored));
+    }
+}
+
+bool isAttachmentDisposition(GMimeObject* object) {
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    return disposition && g_mime_content_disposition_is_attachment(disposition);
+}
+
+bool isPlainText(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type && g_mime_content_type_is_type(type, "text", "plain");
+}
+
+std::string mimeTypeOf(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type) return "application/octet-stream";
+    GText text(g_mime_content_type_get_mime_type(type));
+    return text.get() ? text.get() : "application/octet-stream";
+}
+
+std::optional<std::string> fileNameOf(GMimeObject* object) {
+    const char* name = nullptr;
+    if (GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object))
+        name = g_mime_content_disposition_get_parameter(disposition, "filename");
+    if (!name) name = g_mime_object_get_content_type_parameter(object, "name");
+    return ansiHeaderText(name);
+}
+
+GMimeObject* firstPlainText(GMimeObject* object) {
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            if (GMimeObject* found = firstPlainText(g_mime_multipart_get_part(multipart, i))) return found;
+        return nullptr;
+    }
+    return (GMIME_IS_PART(object) && isPlainText(object) && !isAttachmentDisposition(object)) ? object : nullptr;
+}
+
+void collectParts(GMimeObject* object, StoredMessage& message) {
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        if (type && g_mime_content_type_is_type(type, "multipart", "alternative")) {
+            // Only the plain-text rendering of the alternatives is the body.
+            GMimeObject* text = firstPlainText(object);
+            if (text && !message.body) message.body = ansiTextOf(GMIME_PART(text));
+            return;
+        }
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            collectParts(g_mime_multipart_get_part(multipart, i), message);
+        return;
+    }
+    StoredAttachment attachment;
+    attachment.fileName = fileNameOf(object);
+    attachment.mimeType = mimeTypeOf(object);
+    attachment.properties = propertiesOfHeaders(object);
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (inner) {
+            GText text(g_mime_object_to_string(GMIME_OBJECT(inner), nullptr));
+            attachment.data = text.get() ? text.get() : "";
+        }
+        attachment.embeddedMessage = true;
+        message.attachments.push_back(std::move(attachment));
+        return;
+    }
+    if (!GMIME_IS_PART(object)) return;
+    if (!message.body && !attachment.fileName && isPlainText(object) && !isAttachmentDisposition(object)) {
+        message.body = ansiTextOf(GMIME_PART(object));
+        return;
+    }
+    attachment.data = decodedContent(GMIME_PART(object));
+    message.attachments.push_back(std::move(attachment));
+}
+
+}  // namespace
+
+bool isStorablePropertyType(ULONG tag) {
+    switch (PROP_TYPE(tag)) {
+        case PT_I2:
+        case PT_LONG:
+        case PT_BOOLEAN:
+        case PT_SYSTIME:
+        case PT_I8:
+        case PT_STRING8:
+        case PT_BINARY: return true;
+        default: return false;
+    }
+}
+
+std::string composeMessageFile(const StoredMessage& message) {
+    initializeGMime();
+    GObjectRef<GMimeMessage> mime(g_mime_message_new(TRUE));
+    GMimeObject* top = GMIME_OBJECT(mime.get());
+    if (!message.deliveredTo.empty()) g_mime_object_set_header(top, "Delivered-To", message.deliveredTo.c_str(), nullptr);
+    if (message.sender) addAddress(g_mime_message_get_from(mime.get()), *message.sender);
+    for (const StoredRecipient& recipient : message.recipients) {
+        GMimeAddressType type = recipient.type == MAPI_CC    ? GMIME_ADDRESS_TYPE_CC
+                                : recipient.type == MAPI_BCC ? GMIME_ADDRESS_TYPE_BCC
+                                                             : GMIME_ADDRESS_TYPE_TO;
+        addAddress(g_mime_message_get_addresses(mime.get(), type), recipient.address);
+    }
+    if (message.subject) g_mime_message_set_subject(mime.get(), utf8FromAnsi(*message.subject).c_str(), kUtf8);
+    if (message.submitTime && *message.submitTime >= kUnixEpochTicks) {
+        GDateTime* date = g_date_time_new_from_unix_utc(
+            static_cast<gint64>((*message.submitTime - kUnixEpochTicks) / kTicksPerSecond));
+        g_mime_message_set_date(mime.get(), date);
+        g_date_time_unref(date);
+    }
+    if (!message.messageId.empty()) g_mime_message_set_message_id(mime.get(), message.messageId.c_str());
+    setPropertyHeaders(top, message.properties);
+
+    if (message.attachments.empty()) {
+        GObjectRef<GMimeObject> text(newTextPart(message.body.value_or(std::string())));
+        g_mime_message_set_mime_part(mime.get(), text.get());
+    } else {
+        GObjectRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        if (message.body) {
+            GObjectRef<GMimeObject> text(newTextPart(*message.body));
+            g_mime_multipart_add(mixed.get(), text.get());
+        }
+        for (const StoredAttachment& attachment : message.attachments) {
+            GObjectRef<GMimeObject> part(newAttachmentPart(attachment));
+            g_mime_multipart_add(mixed.get(), part.get());
+        }
+        g_mime_message_set_mime_part(mime.get(), GMIME_OBJECT(mixed.get()));
+    }
+
+    GObjectRef<GMimeStream> out(g_mime_stream_mem_new());
+    g_mime_object_write_to_stream(top, nullptr, out.get());
+    return bytesOfStream(out.get());
+}
+
+StoredMessage parseMessageFile(const std::string& contents) {
+    initializeGMime();
+    StoredMessage message;
+    GObjectRef<GMimeMessage> mime(parseMessage(contents));
+    if (!mime) {
+        if (!contents.empty()) message.body = ansiFromUtf8(contents);
+        return message;
+    }
+    GMimeObject* top = GMIME_OBJECT(mime.get());
+    message.subject = ansiHeaderText(g_mime_message_get_subject(mime.get()));
+    std::vector<StoredAddress> from;
+    appendAddresses(g_mime_message_get_from(mime.get()), from);
+    if (!from.empty()) message.sender = from.front();
+    const std::pair<GMimeAddressType, LONG> kinds[] = {
+        {GMIME_ADDRESS_TYPE_TO, MAPI_TO}, {GMIME_ADDRESS_TYPE_CC, MAPI_CC}, {GMIME_ADDRESS_TYPE_BCC, MAPI_BCC}};
+    for (const auto& [mimeType, mapiType] : kinds) {
+        std::vector<StoredAddress> addresses;
+        appendAddresses(g_mime_message_get_addresses(mime.get(), mimeType), addresses);
+        for (StoredAddress& address : addresses) message.recipients.push_back({mapiType, std::move(address)});
+    }
+    if (GDateTime* date = g_mime_message_get_date(mime.get())) {
+        gint64 seconds = g_date_time_to_unix(date);
+        if (seconds >= 0) message.submitTime = kUnixEpochTicks + static_cast<ULONGLONG>(seconds) * kTicksPerSecond;
+    }
+    if (const char* id = g_mime_message_get_message_id(mime.get())) message.messageId = id;
+    if (const char* deliveredTo = g_mime_object_get_header(top, "Delivered-To")) message.deliveredTo = deliveredTo;
+    message.properties = propertiesOfHeaders(top);
+    if (GMimeObject* body = g_mime_message_get_mime_part(mime.get())) collectParts(body, message);
+    return message;
+}
+
+}  // namespace mapiemu

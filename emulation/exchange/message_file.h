@@ -1,0 +1,19 @@
+// The RFC 5322 form of a stored message, written and read with GMime: the
+// .eml files of the emulated Exchange server.
+#pragma once
+
+#include <string>
+
+#include "emulation/exchange/stored_message.h"
+
+namespace mapiemu {
+
+// Non-ASCII texts go out as UTF-8: encoded words in headers, RFC 2231
+// parameters for file names, a UTF-8 text part for the body.
+std::string composeMessageFile(const StoredMessage& message);
+
+// Never fails: a file GMime cannot make sense of gives a message with what
+// could be read (at worst its text as the body).
+StoredMessage parseMessageFile(const std::string& contents);
+
+}  // namespace mapiemu
