@@ -5,8 +5,11 @@
 // 8004010F), NTH (1-based) limits it to that occurrence of the call in this
 // process; without NTH every call fails. Lines starting with '#' are comments.
 // The file is read again whenever it changes, and occurrences count from
-// that moment.
+// that moment. A planned warning (a positive HRESULT) lets the call do its
+// work and answer the warning in place of S_OK.
 #pragma once
+
+#include <string>
 
 #include "mapiemu/mapi.h"
 
@@ -15,5 +18,8 @@ namespace mapiemu {
 // S_OK, or the HRESULT the plan wants this call to return now. Every emulated
 // entry point asks this first, with its documented name.
 HRESULT plannedFault(const char* call);
+
+// A plan's HRESULT: 8 hexadecimal digits at most, with or without "0x".
+bool parseFaultResult(const std::string& text, HRESULT& result);
 
 }  // namespace mapiemu

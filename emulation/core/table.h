@@ -6,11 +6,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "emulation/core/last_error.h"
 #include "emulation/core/object.h"
 #include "emulation/core/properties.h"
+#include "emulation/core/restriction.h"
 
 namespace mapiemu {
 
@@ -52,21 +55,20 @@ protected:
     bool supportsInterface(REFIID riid) const override;
 
 private:
+    HRESULT refresh();
+    HRESULT origin(BOOKMARK bookmark, ULONG& row) const;
+    HRESULT rowValues(const PropertyBag& row, LPSPropValue* values) const;
+    void forgetPosition();
+
     RowSource source_;
     std::vector<ULONG> columns_;
     std::vector<PropertyBag> rows_;  // the view after restriction and sort
-    ULONG position_ = 0;
-    void refresh();
-    std::function<bool(const PropertyBag&)> filter_;
+    ULONG position_ = 0;             // rows_.size() is past the last row
+    RowPredicate filter_;
     std::vector<SSortOrder> sortOrder_;
-    std::vector<ULONG> bookmarks_;
+    std::map<BOOKMARK, ULONG> bookmarks_;
+    BOOKMARK nextBookmark_ = BOOKMARK_END + 1;
+    LastError lastError_{"MAPI"};
 };
-
-// Whether a row passes a restriction (RES_AND, RES_OR, RES_NOT, RES_CONTENT,
-// RES_PROPERTY, RES_BITMASK, RES_EXIST, RES_SIZE, RES_COMPAREPROPS).
-bool rowMatches(const PropertyBag& row, const SRestriction& restriction);
-
-// A deep copy of a restriction as a predicate, so the caller's may go away.
-std::function<bool(const PropertyBag&)> restrictionPredicate(const SRestriction& restriction);
 
 }  // namespace mapiemu

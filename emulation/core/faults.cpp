@@ -1,0 +1,152 @@
+#include "emulation/core/faults.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulation/core/call_log.h"
+
+namespace mapiemu {
+
+namespace {
+
+struct PlannedFailure {
+    std::string call;
+    HRESULT result = S_OK;
+    long occurrence = 0;  // 0: every call
+};
+
+// What identifies one version of the plan file; a rewrite through rename
+// changes the inode even within one clock tick.
+struct PlanVersion {
+    std::string path;
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNanoseconds = 0;
+
+    bool operator==(const PlanVersion& other) const {
+        return path == other.path && present == other.present && device == other.device && inode == other.inode &&
+               size == other.size && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+};
+
+PlanVersion versionOf(const std::string& path) {
+    PlanVersion version;
+    version.path = path;
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0) return version;
+    version.present = true;
+    version.device = status.st_dev;
+    version.inode = status.st_ino;
+    version.size = status.st_size;
+    version.modifiedNanoseconds = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+    return version;
+}
+
+// TODO(emu-mapi): take workstationRoot() once workstation.cpp is on main.
+std::string planPath() {
+    if (const char* root = std::getenv("MAPIEMU_ROOT"); root && *root) return std::string(root) + "/faults";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/share/pelmora/workstation/faults";
+}
+
+bool readPlan(const std::string& path, std::string& contents) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    contents = text.str();
+    return true;
+}
+
+class FaultPlan {
+public:
+    HRESULT outcome(const char* call) {
+        std::lock_guard<std::mutex> guard(lock_);
+        reloadIfChanged();
+        long occurrence = ++occurrences_[call];
+        for (const PlannedFailure& failure : failures_)
+            if (failure.call == call && (failure.occurrence == 0 || failure.occurrence == occurrence))
+                return failure.result;
+        return S_OK;
+    }
+
+private:
+    void reloadIfChanged() {
+        PlanVersion current = versionOf(planPath());
+        if (loaded_ && current == version_) return;
+        loaded_ = true;
+        version_ = current;
+        failures_.clear();
+        occurrences_.clear();
+        std::string contents;
+        if (current.present && readPlan(current.path, contents)) failures_ = parseFaultPlan(contents);
+    }
+
+    std::mutex lock_;
+    bool loaded_ = false;
+    PlanVersion version_;
+    std::vector<PlannedFailure> failures_;
+    std::map<std::string, long, std::less<>> occurrences_;
+
+    static std::vector<PlannedFailure> parseFaultPlan(const std::string& contents);
+};
+
+// Lines that do not parse are passed over: a half-edited plan must not make
+// every call fail.
+std::vector<PlannedFailure> FaultPlan::parseFaultPlan(const std::string& contents) {
+    std::vector<PlannedFailure> failures;
+    std::istringstream lines(contents);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        PlannedFailure failure;
+        std::string result, occurrence, extra;
+        if (!(words >> failure.call) || failure.call[0] == '#' || !(words >> result)) continue;
+        if (!parseFaultResult(result, failure.result)) continue;
+        if (words >> occurrence) {
+            char* end = nullptr;
+            errno = 0;
+            long nth = std::strtol(occurrence.c_str(), &end, 10);
+            if (errno || *end || nth < 1) continue;
+            failure.occurrence = nth;
+        }
+        if (words >> extra) continue;
+        failures.push_back(std::move(failure));
+    }
+    return failures;
+}
+
+FaultPlan& faultPlan() {
+    static FaultPlan plan;
+    return plan;
+}
+
+}  // namespace
+
+bool parseFaultResult(const std::string& text, HRESULT& result) {
+    std::string digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
+    if (digits.empty() || digits.size() > 8) return false;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(digits.c_str(), &end, 16);
+    if (*end || digits[0] == '-' || digits[0] == '+') return false;
+    result = static_cast<HRESULT>(static_cast<uint32_t>(value));
+    return true;
+}
+
+HRESULT plannedFault(const char* call) {
+    noteCall(call);
+    return faultPlan().outcome(call);
+}
+
+}  // namespace mapiemu
