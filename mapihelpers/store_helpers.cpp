@@ -27,6 +27,8 @@ HRESULT HrMAPIFindDefaultMsgStore(LPMAPISESSION session, ULONG* entryIdSize, LPE
     if (FAILED(storesTable->GetRowCount(0, &rowCount))) return E_FAIL;
     if (FAILED(storesTable->SetColumns(reinterpret_cast<LPSPropTagArray>(&defaultStoreColumns), 0))) return E_FAIL;
     if (FAILED(storesTable->SeekRow(BOOKMARK_BEGINNING, 0, nullptr))) return E_FAIL;
+    // QueryRows refuses a count of zero, and an empty table holds no store.
+    if (rowCount == 0) return STORE_NOT_FOUND;
     RowSet rows;
     if (FAILED(storesTable->QueryRows(static_cast<LONG>(rowCount), 0, rows.put()))) return E_FAIL;
     if (!rows) return E_FAIL;
