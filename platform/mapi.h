@@ -12,6 +12,14 @@
 #include <mapiwz.h>
 // MAPI32 exports the wizard by ordinal only; the SDK gives just its type.
 extern "C" LAUNCHWIZARDENTRY LaunchWizard;
+// The Exchange service's configuration properties live in the Exchange SDK's
+// headers, which the toolchain lacks.
+#ifndef PR_PROFILE_UNRESOLVED_NAME
+#define PR_PROFILE_UNRESOLVED_NAME PROP_TAG(PT_STRING8, 0x6607)
+#endif
+#ifndef PR_PROFILE_UNRESOLVED_SERVER
+#define PR_PROFILE_UNRESOLVED_SERVER PROP_TAG(PT_STRING8, 0x6608)
+#endif
 #else
 #include "mapiemu/mapi.h"
 #endif
