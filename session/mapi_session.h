@@ -28,7 +28,7 @@ struct AttachmentInfo {
 // An owned 8-bit text that may be absent (null for Java).
 using OwnedText = std::optional<std::string>;
 
-class MapiSession : public ErrorHolder {
+class MapiSession final : public ErrorHolder {
 public:
     MapiSession();
     ~MapiSession();
