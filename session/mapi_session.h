@@ -94,6 +94,10 @@ private:
     void openPrivateStore();
     void attachFiles();
     void openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label, int code);
+    void openAttachmentRows(int index, const char* operationName, RowSet& attachmentRows);
+    void appendAttachmentName(const char* fileName);
+    void saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory, OwnedText& unwrittenPath);
+    void collectRecipientNames(int index, const LONG* recipientType);
 
     // Fields in the documented order.
     HRESULT lastResult = S_OK;

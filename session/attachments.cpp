@@ -1,0 +1,238 @@
+// Attachments of a received message: their names and sizes, and saving them
+// into a directory the caller names.
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "session/mapi_session.h"
+
+namespace {
+
+enum AttachmentColumn : ULONG { kAttachNumColumn, kLongFileNameColumn, kAttachSizeColumn, kAttachmentColumnCount };
+
+LPSPropTagArray attachmentColumns() {
+    static SizedSPropTagArray(kAttachmentColumnCount, columns) = {
+        kAttachmentColumnCount, {PR_ATTACH_NUM, PR_ATTACH_LONG_FILENAME, PR_ATTACH_SIZE}};
+    return reinterpret_cast<LPSPropTagArray>(&columns);
+}
+
+const SPropValue* columnValue(const SRow& row, AttachmentColumn column, ULONG propTag) {
+    if (column >= row.cValues || row.lpProps[column].ulPropTag != propTag) return nullptr;
+    return &row.lpProps[column];
+}
+
+// nullptr for a row without a file name, such as an embedded message.
+const char* attachmentFileName(const SRow& row) {
+    const SPropValue* fileName = columnValue(row, kLongFileNameColumn, PR_ATTACH_LONG_FILENAME);
+    return fileName ? fileName->Value.lpszA : nullptr;
+}
+
+// -1 for a row without an attachment number.
+LONG attachmentNumber(const SRow& row) {
+    const SPropValue* number = columnValue(row, kAttachNumColumn, PR_ATTACH_NUM);
+    return number ? number->Value.l : -1;
+}
+
+LONG attachmentSize(const SRow& row) {
+    const SPropValue* size = columnValue(row, kAttachSizeColumn, PR_ATTACH_SIZE);
+    return size ? size->Value.l : 0;
+}
+
+// File names and target paths live in 256-byte buffers.
+constexpr size_t kMaxPathLength = 255;
+
+// Where an attachment may be written: the directory as given, followed by the
+// last component of the name the message carries. The name comes from the
+// sender, so nothing in it may lead out of the directory; a name that leaves
+// no plain file name, or a path that does not fit, gives no target at all.
+std::optional<std::string> attachmentTargetPath(const char* directory, const char* fileName) {
+    std::string name = fileName;
+    if (name.size() > kMaxPathLength) return std::nullopt;
+    std::string::size_type lastSeparator = name.find_last_of("\\/");
+    if (lastSeparator != std::string::npos) name.erase(0, lastSeparator + 1);
+    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos) return std::nullopt;
+    std::string path = std::string(directory) + name;
+    if (path.size() > kMaxPathLength) return std::nullopt;
+    return path;
+}
+
+class LocalMemory {
+public:
+    explicit LocalMemory(SIZE_T bytes) : memory_(LocalAlloc(LMEM_FIXED, bytes)) {}
+    ~LocalMemory() {
+        if (memory_) LocalFree(memory_);
+    }
+    LocalMemory(const LocalMemory&) = delete;
+    LocalMemory& operator=(const LocalMemory&) = delete;
+    void* get() const { return memory_; }
+    explicit operator bool() const { return memory_ != nullptr; }
+
+private:
+    HLOCAL memory_;
+};
+
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+// Creates or replaces the file with exactly these bytes.
+bool writeAttachmentFile(const std::string& path, const void* bytes, DWORD size) {
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    if (!file) return false;
+    if (size == 0) return true;
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
+}
+
+// Every attachment was tried; now the first that could not be written fails
+// the operation.
+void reportUnwrittenFile(ErrorSource& errors, const OwnedText& unwrittenPath) {
+    if (!unwrittenPath) return;
+    std::string detail = "Unable to write " + *unwrittenPath;
+    errors.setDetail(detail.c_str());
+    throw static_cast<int>(kAttachmentProblem);
+}
+
+}  // namespace
+
+void MapiSession::openAttachmentRows(int index, const char* operationName, RowSet& attachmentRows) {
+    checkState(Requirement::RequireInboxView, operationName);
+    checkIndex(index, messageCount);
+
+    openRowMessage(index, MAPI_MODIFY, openMessage, "OpenEntry", kAttachmentProblem);
+
+    MapiObject<IMAPITable> attachmentTable;
+    lastResult = openMessage->GetAttachmentTable(MAPI_DEFERRED_ERRORS, attachmentTable.put());
+    reportMapiError("GetAttachmentTable", kAttachmentProblem);
+
+    lastResult = attachmentTable->SetColumns(attachmentColumns(), TBL_BATCH);
+    reportMapiError("SetColumns", kAttachmentProblem);
+
+    lastResult = HrQueryAllRows(attachmentTable.get(), attachmentColumns(), nullptr, nullptr, 0, attachmentRows.put());
+    reportMapiError("HrQueryAllRows", kAttachmentProblem);
+
+    attachmentText.reset();
+}
+
+void MapiSession::appendAttachmentName(const char* fileName) {
+    if (attachmentText) {
+        *attachmentText += ';';
+        *attachmentText += fileName;
+    } else {
+        attachmentText = fileName;
+    }
+}
+
+// A file that cannot be written is remembered (the first one only) and the
+// caller fails once the other attachments are saved; a MAPI failure ends the
+// operation at once.
+void MapiSession::saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory,
+                                 OwnedText& unwrittenPath) {
+    std::optional<std::string> targetPath = attachmentTargetPath(directory, fileName);
+    if (!targetPath) {
+        if (!unwrittenPath) unwrittenPath = std::string(directory) + fileName;
+        return;
+    }
+
+    MapiObject<IAttach> attachment;
+    lastResult = openMessage->OpenAttach(attachmentNumber, nullptr, MAPI_DEFERRED_ERRORS, attachment.put());
+    if (FAILED(lastResult)) {
+        setDetail("OpenAttach");
+        throw static_cast<int>(kAttachmentProblem);
+    }
+
+    MapiObject<IStream> dataStream;
+    lastResult =
+        attachment->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_DEFERRED_ERRORS, dataStream.putUnknown());
+    reportMapiError("OpenProperty", kAttachmentProblem);
+
+    STATSTG streamStatus = {};
+    lastResult = dataStream->Stat(&streamStatus, STATFLAG_NONAME);
+    reportMapiError("Stat", kAttachmentProblem);
+    DWORD size = streamStatus.cbSize.LowPart;
+
+    std::optional<LocalMemory> data;
+    ULONG bytesRead = 0;
+    if (size > 0) {
+        data.emplace(size);
+        if (!*data) {
+            setDetail("LocalAlloc");
+            throw static_cast<int>(kAttachmentProblem);
+        }
+        lastResult = dataStream->Read(data->get(), size, &bytesRead);
+        reportMapiError("Read", kAttachmentProblem);
+    }
+
+    if (!writeAttachmentFile(*targetPath, data ? data->get() : nullptr, bytesRead) && !unwrittenPath) {
+        unwrittenPath = *targetPath;
+    }
+}
+
+const char* MapiSession::getAttachment(int index, const char* directory) {
+    RowSet attachmentRows;
+    openAttachmentRows(index, "getAttachment", attachmentRows);
+
+    OwnedText unwrittenPath;
+    for (ULONG row = 0; row < attachmentRows.count(); ++row) {
+        LONG number = attachmentNumber(attachmentRows[row]);
+        const char* fileName = attachmentFileName(attachmentRows[row]);
+        if (fileName) appendAttachmentName(fileName);
+        if (fileName && *fileName && number >= 0) {
+            saveAttachment(static_cast<ULONG>(number), fileName, directory, unwrittenPath);
+        }
+    }
+    reportUnwrittenFile(*this, unwrittenPath);
+    return textOrNull(attachmentText);
+}
+
+const char* MapiSession::getAttachment(int index, int position, const char* directory) {
+    RowSet attachmentRows;
+    openAttachmentRows(index, "getAttachment", attachmentRows);
+    if (attachmentRows.count() == 0) return textOrNull(attachmentText);
+    checkIndex(position, static_cast<int>(attachmentRows.count()));
+
+    const SRow& row = attachmentRows[static_cast<ULONG>(position)];
+    LONG number = attachmentNumber(row);
+    const char* fileName = attachmentFileName(row);
+    if (fileName) appendAttachmentName(fileName);
+
+    OwnedText unwrittenPath;
+    if (fileName && *fileName && number >= 0) {
+        saveAttachment(static_cast<ULONG>(number), fileName, directory, unwrittenPath);
+    }
+    reportUnwrittenFile(*this, unwrittenPath);
+    return textOrNull(attachmentText);
+}
+
+const char* MapiSession::getAttachmentFileName(int index) {
+    RowSet attachmentRows;
+    openAttachmentRows(index, "getAttachmentFileName", attachmentRows);
+    for (ULONG row = 0; row < attachmentRows.count(); ++row) {
+        if (const char* fileName = attachmentFileName(attachmentRows[row])) appendAttachmentName(fileName);
+    }
+    return textOrNull(attachmentText);
+}
+
+std::vector<AttachmentInfo> MapiSession::getAttachmentInfo(int index) {
+    RowSet attachmentRows;
+    openAttachmentRows(index, "getAttachmentInfo", attachmentRows);
+    attachmentInfos.clear();
+    for (ULONG row = 0; row < attachmentRows.count(); ++row) {
+        const char* fileName = attachmentFileName(attachmentRows[row]);
+        if (fileName) appendAttachmentName(fileName);
+        attachmentInfos.push_back({fileName ? fileName : "", attachmentSize(attachmentRows[row])});
+    }
+    return attachmentInfos;
+}

@@ -1,0 +1,211 @@
+// The Inbox snapshot and the questions asked of one received message by its
+// index in it.
+#include <string>
+
+#include "mapihelpers/folder_paths.h"
+#include "session/mapi_session.h"
+
+namespace {
+
+// The snapshot's columns; the accessors find each value at its index here.
+enum InboxColumn : ULONG {
+    kEntryIdColumn,
+    kMessageFlagsColumn,
+    kSenderNameColumn,
+    kBodyColumn,
+    kDeliveryTimeColumn,
+    kSubjectColumn,
+    kAttachNumColumn,
+    kInboxColumnCount
+};
+
+LPSPropTagArray inboxColumns() {
+    static SizedSPropTagArray(kInboxColumnCount, columns) = {
+        kInboxColumnCount,
+        {PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_BODY, PR_MESSAGE_DELIVERY_TIME, PR_SUBJECT, PR_ATTACH_NUM}};
+    return reinterpret_cast<LPSPropTagArray>(&columns);
+}
+
+// The row's value in a column, or nullptr when the store reported it with
+// another tag (an error value for a property the message lacks).
+const SPropValue* columnValue(const SRow& row, InboxColumn column, ULONG propTag) {
+    if (column >= row.cValues || row.lpProps[column].ulPropTag != propTag) return nullptr;
+    return &row.lpProps[column];
+}
+
+bool isUnreadRow(const SRow& row) {
+    const SPropValue* flags = columnValue(row, kMessageFlagsColumn, PR_MESSAGE_FLAGS);
+    return flags && (flags->Value.ul & MSGFLAG_READ) == 0;
+}
+
+// The contents table reports a message without a body with this error value.
+bool hasNoBody(const SRow& row) {
+    const SPropValue* body = columnValue(row, kBodyColumn, CHANGE_PROP_TYPE(PR_BODY, PT_ERROR));
+    return body && body->Value.err == MAPI_E_NOT_FOUND;
+}
+
+// Stream reads of a long body come in pieces of this size; a shorter piece
+// is the last.
+constexpr ULONG kBodyPieceSize = 255;
+
+}  // namespace
+
+void MapiSession::openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label,
+                                 int code) {
+    const SPropValue* entryId = columnValue(inboxRows[static_cast<ULONG>(index)], kEntryIdColumn, PR_ENTRYID);
+    ULONG objectType = 0;
+    if (!entryId) {
+        message.reset();
+        lastResult = MAPI_E_INVALID_ENTRYID;
+    } else {
+        lastResult = defaultStore->OpenEntry(entryId->Value.bin.cb, reinterpret_cast<LPENTRYID>(entryId->Value.bin.lpb),
+                                             nullptr, flags, &objectType, message.putUnknown());
+    }
+    reportMapiError(label, code);
+}
+
+void MapiSession::read() {
+    checkState(Requirement::RequireLoggedOn, "read");
+
+    // Each failed step names only itself; getError describes lastResult. The
+    // snapshot in use stays intact until the new one is complete.
+    auto checkReadStep = [this](const char* label) {
+        if (FAILED(lastResult)) {
+            setDetail(label);
+            throw static_cast<int>(kReadFailed);
+        }
+    };
+
+    MapiObject<IMAPIFolder> folder;
+    char inboxPath[] = "@PR_IPM_SUBTREE_ENTRYID\\Inbox";
+    lastResult = HrMAPIOpenFolderEx(defaultStore.get(), '\\', inboxPath, folder.put());
+    checkReadStep("HrMAPIOpenFolderEx");
+
+    MapiObject<IMAPITable> contentsTable;
+    lastResult = folder->GetContentsTable(0, contentsTable.put());
+    checkReadStep("GetContentsTable");
+
+    ULONG rowCount = 0;
+    lastResult = contentsTable->GetRowCount(0, &rowCount);
+    checkReadStep("GetRowCount");
+
+    lastResult = contentsTable->SetColumns(inboxColumns(), 0);
+    checkReadStep("SetColumns");
+
+    RowSet rows;
+    lastResult = HrQueryAllRows(contentsTable.get(), nullptr, nullptr, nullptr, static_cast<LONG>(rowCount), rows.put());
+    checkReadStep("HrQueryAllRows");
+
+    int unread = 0;
+    for (ULONG row = 0; row < rows.count(); ++row) {
+        if (isUnreadRow(rows[row])) ++unread;
+    }
+
+    inboxRows = std::move(rows);
+    inbox = std::move(folder);
+    messageCount = static_cast<int>(inboxRows.count());
+    unreadCount = unread;
+    mailboxView = InboxView;
+}
+
+const char* MapiSession::getSubject(int index) {
+    if (mailboxView != InboxView) return textOrNull(subjectText);
+    checkIndex(index, messageCount);
+    if (const SPropValue* subject = columnValue(inboxRows[static_cast<ULONG>(index)], kSubjectColumn, PR_SUBJECT)) {
+        subjectText = subject->Value.lpszA;
+    }
+    return textOrNull(subjectText);
+}
+
+const char* MapiSession::getSenderName(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return textOrNull(senderText);
+    if (const SPropValue* sender =
+            columnValue(inboxRows[static_cast<ULONG>(index)], kSenderNameColumn, PR_SENDER_NAME)) {
+        senderText = sender->Value.lpszA;
+    }
+    return textOrNull(senderText);
+}
+
+const char* MapiSession::getBody(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return textOrNull(bodyText);
+    if (hasNoBody(inboxRows[static_cast<ULONG>(index)])) return textOrNull(bodyText);
+
+    MapiObject<IMessage> message;
+    openRowMessage(index, MAPI_BEST_ACCESS, message, "OpenEntry", kBodyFailed);
+
+    MapiBuffer<SPropValue> body;
+    lastResult = HrGetOneProp(message.get(), PR_BODY, body.put());
+    if (lastResult == MAPI_E_NOT_ENOUGH_MEMORY) {
+        // Too long for one property value: the store streams it instead.
+        MapiObject<IStream> bodyStream;
+        lastResult = message->OpenProperty(PR_BODY, &IID_IStream, 0, 0, bodyStream.putUnknown());
+        reportMapiError("OpenProperty", kBodyFailed);
+
+        std::string wholeBody;
+        char piece[kBodyPieceSize];
+        ULONG pieceLength = kBodyPieceSize;
+        while (pieceLength == kBodyPieceSize) {
+            pieceLength = 0;
+            lastResult = bodyStream->Read(piece, kBodyPieceSize, &pieceLength);
+            reportMapiError("Read", kBodyFailed);
+            wholeBody.append(piece, pieceLength);
+        }
+        bodyText = std::move(wholeBody);
+        lastResult = S_OK;
+    } else if (lastResult == MAPI_E_NOT_FOUND) {
+        bodyText = std::string();
+        lastResult = S_OK;
+    } else {
+        reportMapiError("HrGetOneProp", kBodyFailed);
+        bodyText = body->ulPropTag == PR_BODY ? std::string(body->Value.lpszA) : std::string();
+    }
+    return textOrNull(bodyText);
+}
+
+bool MapiSession::isUnread(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return false;
+    return isUnreadRow(inboxRows[static_cast<ULONG>(index)]);
+}
+
+bool MapiSession::hasAttachment(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return attachmentCount > 0;
+    const SPropValue* attachNum = columnValue(inboxRows[static_cast<ULONG>(index)], kAttachNumColumn, PR_ATTACH_NUM);
+    return attachNum && attachNum->Value.l > 0;
+}
+
+int MapiSession::getAttachmentCount(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return attachmentCount;
+    const SPropValue* attachNum = columnValue(inboxRows[static_cast<ULONG>(index)], kAttachNumColumn, PR_ATTACH_NUM);
+    return attachNum ? attachNum->Value.l : 0;
+}
+
+void MapiSession::setReadFlag(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return;
+
+    openRowMessage(index, MAPI_MODIFY, openMessage, "OpenEntry", kSetReadFailed);
+
+    lastResult = openMessage->SetReadFlag(SUPPRESS_RECEIPT);
+    reportMapiError("setReadFlag", kSetReadFailed);
+
+    lastResult = openMessage->SaveChanges(FORCE_SAVE);
+    reportMapiError("SaveChanges", kSetReadFailed);
+}
+
+void MapiSession::deleteMessage(int index) {
+    checkIndex(index, messageCount);
+    if (mailboxView != InboxView) return;
+
+    const SPropValue* entryId = columnValue(inboxRows[static_cast<ULONG>(index)], kEntryIdColumn, PR_ENTRYID);
+    SBinary messageEntryId = {};
+    if (entryId) messageEntryId = entryId->Value.bin;
+    ENTRYLIST messages = {1, &messageEntryId};
+
+    lastResult = inbox->DeleteMessages(&messages, 0, nullptr, 0);
+    reportMapiError("DeleteMessages", kDeleteFailed);
+}
