@@ -1,0 +1,72 @@
+// Subfolder paths over a folder tree of our own making: deeper than a mailbox
+// has, and with an entry in the middle that is not a folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/mapi_owners.h"
+#include "mapiemu/accounting.h"
+#include "mapihelpers/folder_paths.h"
+#include "mapihelpers/store_helpers.h"
+#include "tests/mapihelpers/fake_folder.h"
+
+namespace {
+
+using Child = fakes::FakeFolder::Child;
+
+fakes::FakeFolder* projectsTree() {
+    return new fakes::FakeFolder({
+        {"Archive", "id-archive", MAPI_FOLDER, {{"2024", "id-2024", MAPI_FOLDER, {{"Q1", "id-q1", MAPI_FOLDER, {}}}}}},
+        {"Note", "id-note", MAPI_MESSAGE, {{"Inbox", "id-under-note", MAPI_FOLDER, {}}}},
+        {"Archive", "id-second-archive", MAPI_FOLDER, {}},
+    });
+}
+
+struct SubfolderCase {
+    const char* path;
+    HRESULT expected;
+    const char* entryId;  // when S_OK
+};
+
+TEST(HrSubfolderPathId, WalksDisplayNamesLevelByLevel) {
+    const SubfolderCase cases[] = {
+        {"Archive", S_OK, "id-archive"},
+        {"archive\\2024\\q1", S_OK, "id-q1"},
+        {"\\\\ARCHIVE\\\\2024\\", S_OK, "id-2024"},
+        {"Archive\\2024\\Q2", STORE_NOT_FOUND, nullptr},
+        {"Nowhere\\Q1", STORE_NOT_FOUND, nullptr},
+        {"Note", S_OK, "id-note"},
+        {"Note\\Inbox", E_FAIL, nullptr},
+    };
+    long objectsBefore = MapiEmuLiveObjects();
+    long buffersBefore = MapiEmuOutstandingBuffers();
+    {
+        MapiObject<IMAPIFolder> top(projectsTree());
+        for (const SubfolderCase& test : cases) {
+            SCOPED_TRACE(test.path);
+            ULONG entryIdSize = 7;
+            MapiBuffer<ENTRYID> entryId;
+            EXPECT_EQ(HrSubfolderPathId(top.get(), '\\', test.path, &entryIdSize, entryId.put()), test.expected);
+            if (test.expected == S_OK) {
+                ASSERT_TRUE(entryId);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), test.entryId);
+            } else {
+                EXPECT_FALSE(entryId);
+                EXPECT_EQ(entryIdSize, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
+    EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+}
+
+TEST(HrChildFolderId, NullArgumentsAreInvalid) {
+    MapiObject<IMAPIFolder> top(projectsTree());
+    ULONG entryIdSize = 0;
+    LPENTRYID entryId = nullptr;
+    EXPECT_EQ(HrChildFolderId(nullptr, "Archive", &entryIdSize, &entryId), E_INVALIDARG);
+    EXPECT_EQ(HrChildFolderId(top.get(), "Archive", nullptr, &entryId), E_INVALIDARG);
+    EXPECT_EQ(HrChildFolderId(top.get(), "Archive", &entryIdSize, nullptr), E_INVALIDARG);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "mapihelpers/mailbox_logoff.h"
+
+#include <gtest/gtest.h>
+
+#include "mapiemu/accounting.h"
+#include "tests/mapihelpers/fake_session.h"
+
+namespace {
+
+TEST(HrMailboxLogoff, NothingToLogOffIsSuccess) {
+    LPMDB empty = nullptr;
+    EXPECT_EQ(HrMailboxLogoff(nullptr), S_OK);
+    EXPECT_EQ(HrMailboxLogoff(&empty), S_OK);
+    EXPECT_EQ(empty, nullptr);
+}
+
+TEST(HrMailboxLogoff, LogsOffWithoutWaitingAndReleasesTheStore) {
+    long objectsBefore = MapiEmuLiveObjects();
+    auto* store = new fakes::FakeStore;
+    store->AddRef();  // a reference of the test's own, to look at the store afterwards
+    LPMDB slot = store;
+    EXPECT_EQ(HrMailboxLogoff(&slot), S_OK);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(store->logoffFlags, LOGOFF_NO_WAIT);
+    EXPECT_EQ(store->Release(), 0u);
+    EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
+}
+
+TEST(HrMailboxLogoff, AFailedLogoffKeepsTheStoreInTheSlot) {
+    auto* store = new fakes::FakeStore;
+    store->logoffResult = MAPI_E_BUSY;
+    LPMDB slot = store;
+    EXPECT_EQ(HrMailboxLogoff(&slot), MAPI_E_BUSY);
+    EXPECT_EQ(slot, store);
+    slot->Release();
+}
+
+}  // namespace
