@@ -11,16 +11,23 @@ namespace mapiemu {
 // fresh workstation there (hives, drive C: with the stock mapisvc.inf).
 std::filesystem::path workstationRoot();
 
+// The same absolute path, without making anything there.
+std::filesystem::path workstationRootPath();
+
 // Makes the fresh workstation in root when it is not there yet; never
-// overwrites what exists.
-void ensureWorkstation(const std::filesystem::path& root);
+// overwrites what exists. True when it made one now.
+bool ensureWorkstation(const std::filesystem::path& root);
 
 // "X:\a\b" -> <root>/drive_x/a/b (either separator, drive letter in lower
 // case); an absolute POSIX path unchanged; anything else as given (relative to
-// the current directory).
+// the current directory). The path is in the ANSI code page, as the A
+// functions take it. Below a drive, names match an existing file or folder
+// without regard to case, and ".." stops at the drive's root.
 std::filesystem::path hostPathOf(const std::string& windowsPath);
 
-// Writes a file atomically: a temporary file beside it, then rename.
+// Writes a file atomically: a temporary file beside it, then rename. An
+// existing file keeps its permissions; a symbolic link keeps pointing at the
+// file it names. On failure errno tells why.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
 // Reads a whole file; false when it cannot be read.

@@ -1,0 +1,260 @@
+#include "emulation/core/workstation.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "emulation/core/stock_service_file.h"
+#include "emulation/win32/code_page.h"
+
+namespace mapiemu {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLocalMachineHive =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Clients]\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Clients\\Mail]\r\n"
+    "\r\n";
+
+const char* const kCurrentUserHive =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem]\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles]\r\n"
+    "\r\n";
+
+fs::path homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir) return account->pw_dir;
+    return fs::temp_directory_path();
+}
+
+// The registry folder is made last, by renaming a finished one into place,
+// so its presence is what tells a made workstation from a new root.
+bool hasWorkstation(const fs::path& root) {
+    std::error_code error;
+    return fs::is_directory(root / "registry", error);
+}
+
+bool writeFileIfMissing(const fs::path& path, const std::string& contents) {
+    std::error_code error;
+    if (fs::exists(path, error)) return true;
+    return writeFileAtomically(path, contents);
+}
+
+// Holds flock on a directory itself: no lock file left behind in the root.
+class DirectoryLock {
+public:
+    explicit DirectoryLock(const fs::path& directory)
+        : descriptor_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (descriptor_ >= 0) ::flock(descriptor_, LOCK_EX);
+    }
+    ~DirectoryLock() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+private:
+    int descriptor_;
+};
+
+bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char lowerDriveLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The drive of the current directory when it lies on one, else C:.
+char currentDriveLetter(const fs::path& root) {
+    std::error_code error;
+    fs::path current = fs::current_path(error);
+    fs::path canonicalRoot = fs::weakly_canonical(root, error);
+    if (error) return 'c';
+    auto relative = current.lexically_relative(canonicalRoot);
+    if (relative.empty()) return 'c';
+    std::string first = relative.begin()->string();
+    if (first.size() == 7 && first.compare(0, 6, "drive_") == 0 && isDriveLetter(first[6])) return first[6];
+    return 'c';
+}
+
+std::vector<std::string> pathComponents(const std::string& path) {
+    std::vector<std::string> components;
+    std::string component;
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            components.push_back(component);
+            component.clear();
+        } else {
+            component += c;
+        }
+    }
+    components.push_back(component);
+    return components;
+}
+
+// The entry of directory whose name matches name without regard to case,
+// or name itself when none does.
+std::string existingSpelling(const fs::path& directory, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(directory / name, error)) return name;
+    std::string wanted = upperCaseUtf8(name);
+    for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+        std::string candidate = entry->path().filename().string();
+        if (upperCaseUtf8(candidate) == wanted) return candidate;
+    }
+    return name;
+}
+
+fs::path drivePath(const fs::path& root, char drive, const std::vector<std::string>& components) {
+    std::vector<std::string> names;
+    for (const std::string& component : components) {
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            if (!names.empty()) names.pop_back();
+            continue;
+        }
+        names.push_back(component);
+    }
+    fs::path host = root / (std::string("drive_") + lowerDriveLetter(drive));
+    for (const std::string& name : names) host /= existingSpelling(host, name);
+    return host;
+}
+
+}  // namespace
+
+fs::path workstationRootPath() {
+    const char* configured = std::getenv("MAPIEMU_ROOT");
+    fs::path root = (configured && *configured) ? fs::path(configured)
+                                                : homeDirectory() / ".local" / "share" / "pelmora" / "workstation";
+    std::error_code error;
+    fs::path absolute = fs::absolute(root, error);
+    return error ? root : absolute;
+}
+
+fs::path workstationRoot() {
+    fs::path root = workstationRootPath();
+    ensureWorkstation(root);
+    return root;
+}
+
+bool ensureWorkstation(const fs::path& root) {
+    if (hasWorkstation(root)) return false;
+    std::error_code error;
+    fs::create_directories(root, error);
+    DirectoryLock lock(root);
+    if (hasWorkstation(root)) return false;
+
+    fs::create_directories(root / "drive_c" / "Windows" / "system32", error);
+    writeFileIfMissing(root / "drive_c" / "Windows" / "system32" / "mapisvc.inf", stockServiceFile());
+    fs::create_directories(root / "exchange", error);
+
+    fs::path unfinished = root / "registry.new";
+    fs::remove_all(unfinished, error);
+    fs::create_directories(unfinished, error);
+    if (!writeFileAtomically(unfinished / "HKEY_LOCAL_MACHINE.reg", kLocalMachineHive) ||
+        !writeFileAtomically(unfinished / "HKEY_CURRENT_USER.reg", kCurrentUserHive)) {
+        fs::remove_all(unfinished, error);
+        return false;
+    }
+    fs::rename(unfinished, root / "registry", error);
+    return !error;
+}
+
+fs::path hostPathOf(const std::string& windowsPath) {
+    std::string path = utf8OfAnsi(windowsPath);
+    if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':')
+        return drivePath(workstationRoot(), path[0], pathComponents(path.substr(2)));
+    if (!path.empty() && path[0] == '/') return path;
+    if (!path.empty() && path[0] == '\\') {
+        fs::path root = workstationRoot();
+        return drivePath(root, currentDriveLetter(root), pathComponents(path));
+    }
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+bool writeFileAtomically(const fs::path& path, const std::string& contents) {
+    static std::atomic<unsigned> sequence{0};
+    fs::path target = path;
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code error;
+        target = fs::weakly_canonical(path, error);
+        if (error) return false;
+    }
+    struct stat existing {};
+    bool replacing = ::stat(target.c_str(), &existing) == 0;
+
+    std::ostringstream name;
+    name << "." << target.filename().string() << ".tmp-" << ::getpid() << "-" << sequence++;
+    fs::path temporary = target.parent_path() / name.str();
+    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return false;
+
+    bool written = !replacing || ::fchmod(descriptor, existing.st_mode & 07777) == 0;
+    const char* next = contents.data();
+    size_t remaining = contents.size();
+    while (written && remaining > 0) {
+        ssize_t count = ::write(descriptor, next, remaining);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) written = false;
+        next += count > 0 ? count : 0;
+        remaining -= count > 0 ? static_cast<size_t>(count) : 0;
+    }
+    if (::close(descriptor) != 0) written = false;
+    if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    int failure = errno;
+    ::unlink(temporary.c_str());
+    errno = failure;
+    return false;
+}
+
+bool readWholeFile(const fs::path& path, std::string& contents) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    contents = text.str();
+    return true;
+}
+
+FileLock::FileLock(const fs::path& path) {
+    fs::path lockPath = path;
+    lockPath += ".lock";
+    descriptor_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor_ < 0) return;
+    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FileLock::~FileLock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+}  // namespace mapiemu
