@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "emulation/core/call_log.h"
+#include "emulation/core/workstation.h"
 
 namespace mapiemu {
 
@@ -52,22 +52,6 @@ PlanVersion versionOf(const std::string& path) {
     return version;
 }
 
-// TODO(emu-mapi): take workstationRoot() once workstation.cpp is on main.
-std::string planPath() {
-    if (const char* root = std::getenv("MAPIEMU_ROOT"); root && *root) return std::string(root) + "/faults";
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share/pelmora/workstation/faults";
-}
-
-bool readPlan(const std::string& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    contents = text.str();
-    return true;
-}
-
 class FaultPlan {
 public:
     HRESULT outcome(const char* call) {
@@ -82,14 +66,14 @@ public:
 
 private:
     void reloadIfChanged() {
-        PlanVersion current = versionOf(planPath());
+        PlanVersion current = versionOf((workstationRootPath() / "faults").string());
         if (loaded_ && current == version_) return;
         loaded_ = true;
         version_ = current;
         failures_.clear();
         occurrences_.clear();
         std::string contents;
-        if (current.present && readPlan(current.path, contents)) failures_ = parseFaultPlan(contents);
+        if (current.present && readWholeFile(current.path, contents)) failures_ = parseFaultPlan(contents);
     }
 
     std::mutex lock_;

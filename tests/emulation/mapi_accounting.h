@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "emulation/core/workstation.h"
 #include "mapiemu/accounting.h"
 #include "mapiemu/mapi.h"
 #include "tests/support/workstation.h"
@@ -17,6 +20,24 @@ protected:
     void TearDown() override {
         EXPECT_EQ(MapiEmuLiveObjects(), liveObjectsBefore_) << "MAPI objects leaked";
         EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore_) << "MAPI buffers leaked";
+    }
+
+    // The workstation's mapisvc.inf after setup added the Exchange service.
+    void describeExchangeService() {
+        mapiemu::ensureWorkstation(workstation_.root());
+        testsupport::writeFile(workstation_.driveC("Windows/system32/mapisvc.inf"),
+                               "[Services]\r\n"
+                               "MSEMS=Microsoft Exchange Server\r\n"
+                               "MSPST MS=Personal Folders File (.pst)\r\n"
+                               "\r\n"
+                               "[MSEMS]\r\n"
+                               "PR_DISPLAY_NAME=Microsoft Exchange Server\r\n"
+                               "PR_SERVICE_DLL_NAME=emsui.dll\r\n"
+                               "PR_SERVICE_ENTRY_NAME=EMSCfg\r\n"
+                               "PR_RESOURCE_FLAGS=SERVICE_SINGLE_COPY\r\n"
+                               "\r\n"
+                               "[MSPST MS]\r\n"
+                               "PR_SERVICE_DLL_NAME=mspst.dll\r\n");
     }
 
     testsupport::FreshWorkstation workstation_;

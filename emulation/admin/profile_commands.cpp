@@ -1,0 +1,137 @@
+// mapiemu profile: the administrator's way to the workstation's MAPI
+// profiles. It writes them as MAPI keeps them, without asking mapisvc.inf,
+// so a fresh workstation gets an Exchange profile before any setup ran.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emulation/admin/command.h"
+#include "emulation/core/workstation.h"
+#include "emulation/mapi/profile_store.h"
+#include "emulation/mapi/service_catalog.h"
+#include "emulation/mapi/service_settings.h"
+
+namespace mapiemu::admin {
+
+namespace {
+
+const char* const kUsage =
+    "  profile add NAME --exchange SERVER MAILBOX\n"
+    "      make a MAPI profile with the Microsoft Exchange Server service (MSEMS)\n"
+    "      for the mailbox MAILBOX on SERVER; the first profile becomes the default\n"
+    "  profile list\n"
+    "      one line per profile (the default one marked), then its services\n"
+    "  profile remove NAME\n"
+    "      delete the profile and its services\n";
+
+int badInput(const std::string& message) {
+    std::fprintf(stderr, "mapiemu profile: %s\n", message.c_str());
+    return 1;
+}
+
+int failure(const std::string& message) {
+    std::fprintf(stderr, "mapiemu profile: %s\n", message.c_str());
+    return 2;
+}
+
+// The Exchange service as the service file describes it once patched; the
+// same description when the file lacks it.
+ServiceDescription exchangeService() {
+    ServiceDescription description;
+    if (describeService("MSEMS", description)) return description;
+    description.name = "MSEMS";
+    description.displayName = "Microsoft Exchange Server";
+    description.hasOwnDisplayName = true;
+    description.resourceFlags = SERVICE_SINGLE_COPY;
+    description.dllName = "emsui.dll";
+    description.entryName = "EMSCfg";
+    return description;
+}
+
+int addProfile(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 4 || arguments[1] != "--exchange")
+        return badInput("usage: profile add NAME --exchange SERVER MAILBOX");
+    const std::string& name = arguments[0];
+    const std::string& server = arguments[2];
+    const std::string& mailbox = arguments[3];
+    if (!isValidProfileName(name))
+        return badInput("\"" + name + "\" is not a profile name: 1 to 64 characters, no backslash");
+    if (server.empty() || mailbox.empty()) return badInput("the server and the mailbox must not be empty");
+    ProfileStore store;
+    if (std::optional<std::string> existing = store.findProfile(name))
+        return badInput("a profile named \"" + *existing + "\" exists already");
+
+    HRESULT result = store.createProfile(name);
+    if (FAILED(result)) return failure("cannot create the profile in the registry");
+    ServiceDescription service = exchangeService();
+    std::vector<Property> properties = servicePropertiesOf(service);
+    properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_NAME, mailbox));
+    properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_SERVER, server));
+    MAPIUID uid;
+    if (FAILED(result = store.createService(name, service.name, properties, uid))) {
+        store.deleteProfile(name);
+        return failure("cannot add the Exchange service to the profile");
+    }
+    std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", name.c_str(), mailbox.c_str(), server.c_str());
+    return 0;
+}
+
+std::string serviceLine(const PropertyBag& service) {
+    const Property* name = service.find(PR_SERVICE_NAME);
+    std::string line = "  " + (name ? name->bytes : std::string("(unnamed service)"));
+    if (const Property* display = service.find(PR_DISPLAY_NAME)) line += " (" + display->bytes + ")";
+    if (name) {
+        for (const ServiceSetting& setting : serviceSettings(name->bytes)) {
+            const Property* value = service.find(setting.tag);
+            std::string label = setting.prompt;
+            label = label.substr(0, label.find(':'));
+            line += ", " + label + " " + (value && !value->bytes.empty() ? value->bytes : std::string("(not set)"));
+        }
+    }
+    return line;
+}
+
+int listProfiles(const std::vector<std::string>& arguments) {
+    if (!arguments.empty()) return badInput("usage: profile list");
+    ProfileStore store;
+    std::vector<std::string> names;
+    if (FAILED(store.profileNames(names))) return failure("cannot read the profiles from the registry");
+    std::optional<std::string> defaultName = store.defaultProfile();
+    for (const std::string& name : names) {
+        std::printf("%s%s\n", name.c_str(), defaultName && *defaultName == name ? " (default)" : "");
+        std::vector<MAPIUID> uids;
+        if (FAILED(store.services(name, uids))) return failure("cannot read the services of \"" + name + "\"");
+        for (const MAPIUID& uid : uids) {
+            PropertyBag service;
+            if (SUCCEEDED(store.serviceProperties(name, uid, service))) std::printf("%s\n", serviceLine(service).c_str());
+        }
+    }
+    return 0;
+}
+
+int removeProfile(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return badInput("usage: profile remove NAME");
+    ProfileStore store;
+    std::optional<std::string> stored = store.findProfile(arguments[0]);
+    if (!stored) return badInput("there is no profile named \"" + arguments[0] + "\"");
+    if (FAILED(store.deleteProfile(*stored))) return failure("cannot delete the profile from the registry");
+    std::printf("Removed the profile \"%s\".\n", stored->c_str());
+    return 0;
+}
+
+int runProfile(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return badInput("usage: profile add|list|remove ...");
+    std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    ensureWorkstation(workstationRootPath());
+    if (arguments[0] == "add") return addProfile(rest);
+    if (arguments[0] == "list") return listProfiles(rest);
+    if (arguments[0] == "remove") return removeProfile(rest);
+    return badInput("unknown subcommand \"" + arguments[0] + "\"; add, list or remove");
+}
+
+const AdminCommandRegistration registration({"profile", kUsage, runProfile});
+
+}  // namespace
+
+}  // namespace mapiemu::admin
