@@ -5,27 +5,26 @@
 #include <optional>
 #include <string>
 
-// Error codes a session operation throws (a plain int).
-enum ErrorCode : int {
-    kProfileNotExisting = 0,
-    kNotLoggedOn = 1,
-    kNoValidRecipients = 2,
-    kAttachmentProblem = 3,
-    kInternalError = 4,
-    kSendFailed = 5,
-    kProfileFailed = 6,
-    kProfileInfoFailed = 7,
-    kCreateMessageFailed = 8,
-    kReadFailed = 9,
-    kInitializeFailed = 10,
-    kLogonFailed = 11,
-    kDeleteFailed = 12,
-    kNoEmailRead = 13,
-    kIndexOutOfRange = 14,
-    kOutlookNotInstalled = 15,
-    kSetReadFailed = 16,
-    kBodyFailed = 17,
-};
+// Error codes a session operation throws. Plain ints, not an enum: the
+// native methods catch `int`, which a thrown enumerator would slip past.
+constexpr int kProfileNotExisting = 0;
+constexpr int kNotLoggedOn = 1;
+constexpr int kNoValidRecipients = 2;
+constexpr int kAttachmentProblem = 3;
+constexpr int kInternalError = 4;
+constexpr int kSendFailed = 5;
+constexpr int kProfileFailed = 6;
+constexpr int kProfileInfoFailed = 7;
+constexpr int kCreateMessageFailed = 8;
+constexpr int kReadFailed = 9;
+constexpr int kInitializeFailed = 10;
+constexpr int kLogonFailed = 11;
+constexpr int kDeleteFailed = 12;
+constexpr int kNoEmailRead = 13;
+constexpr int kIndexOutOfRange = 14;
+constexpr int kOutlookNotInstalled = 15;
+constexpr int kSetReadFailed = 16;
+constexpr int kBodyFailed = 17;
 
 class ErrorSource {
 public:
