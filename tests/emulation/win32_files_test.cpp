@@ -1,0 +1,116 @@
+// CreateFileA, WriteFile, CloseHandle, LocalAlloc and LocalFree on the
+// emulated drive C:.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "mapiemu/win32.h"
+#include "tests/support/workstation.h"
+
+namespace {
+
+using testsupport::FreshWorkstation;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+HANDLE openFile(const char* path, DWORD access, DWORD disposition, DWORD share = 0) {
+    return CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool writeText(HANDLE file, const std::string& text) {
+    DWORD written = 0;
+    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+TEST(Win32Files, CreationDispositionsAsDocumented) {
+    FreshWorkstation workstation;
+    writeFile(workstation.driveC("Out/existing.txt"), "old contents");
+    struct Case {
+        const char* path;
+        DWORD disposition;
+        DWORD lastError;  // after the call
+        bool opens;
+        std::string contentsAfterWrite;  // of the file after writing "new"
+    };
+    const Case cases[] = {
+        {"C:\\Out\\existing.txt", CREATE_NEW, ERROR_FILE_EXISTS, false, "old contents"},
+        {"C:\\Out\\existing.txt", OPEN_EXISTING, ERROR_SUCCESS, true, "new contents"},
+        {"C:\\Out\\existing.txt", OPEN_ALWAYS, ERROR_ALREADY_EXISTS, true, "new contents"},
+        {"C:\\Out\\existing.txt", TRUNCATE_EXISTING, ERROR_SUCCESS, true, "new"},
+        {"C:\\Out\\existing.txt", CREATE_ALWAYS, ERROR_ALREADY_EXISTS, true, "new"},
+        {"C:\\Out\\fresh.txt", OPEN_EXISTING, ERROR_FILE_NOT_FOUND, false, ""},
+        {"C:\\Out\\fresh.txt", TRUNCATE_EXISTING, ERROR_FILE_NOT_FOUND, false, ""},
+        {"C:\\Out\\fresh.txt", CREATE_NEW, ERROR_SUCCESS, true, "new"},
+        {"C:\\Missing\\fresh.txt", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND, false, ""},
+        {"C:\\Out", CREATE_ALWAYS, ERROR_ACCESS_DENIED, false, ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(workstation.driveC("Out/existing.txt"), "old contents");
+        std::filesystem::remove(workstation.driveC("Out/fresh.txt"));
+        HANDLE file = openFile(c.path, GENERIC_WRITE, c.disposition);
+        EXPECT_EQ(GetLastError(), c.lastError) << c.path << " " << c.disposition;
+        ASSERT_EQ(file != INVALID_HANDLE_VALUE, c.opens) << c.path << " " << c.disposition;
+        if (!c.opens) continue;
+        EXPECT_TRUE(writeText(file, "new"));
+        EXPECT_TRUE(CloseHandle(file));
+        std::string name = std::string(c.path).substr(std::string("C:\\Out\\").size());
+        EXPECT_EQ(readFile(workstation.driveC("Out/" + name)), c.contentsAfterWrite) << c.path;
+    }
+}
+
+TEST(Win32Files, RightsShareModesAndHandles) {
+    FreshWorkstation workstation;
+    writeFile(workstation.driveC("Out/locked.txt"), "read-only");
+    ::chmod(workstation.driveC("Out/locked.txt").c_str(), 0444);
+    EXPECT_EQ(openFile("C:\\Out\\locked.txt", GENERIC_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(openFile("C:\\Out\\locked.txt", GENERIC_READ, TRUNCATE_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    HANDLE reader = openFile("C:\\Out\\locked.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    DWORD written = 7;
+    EXPECT_FALSE(WriteFile(reader, "x", 1, &written, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(written, 0u);
+    HANDLE secondReader = openFile("C:\\Out\\locked.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    EXPECT_NE(secondReader, INVALID_HANDLE_VALUE);
+    HANDLE exclusive = openFile("C:\\Out\\locked.txt", GENERIC_READ, OPEN_EXISTING, 0);
+    EXPECT_EQ(exclusive, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(CloseHandle(secondReader));
+    EXPECT_TRUE(CloseHandle(reader));
+    EXPECT_FALSE(CloseHandle(reader));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(WriteFile(INVALID_HANDLE_VALUE, "x", 1, &written, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(Win32Files, AnAttachmentNameInTheAnsiCodePageIsAUtf8HostName) {
+    FreshWorkstation workstation;
+    std::filesystem::create_directories(workstation.driveC("Out"));
+    HANDLE file = openFile("C:\\out\\R\xE9sum\xE9 \x80.txt", GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(writeText(file, std::string(70000, 'z')));
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(readFile(workstation.driveC("Out/R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC.txt")).size(), 70000u);
+}
+
+TEST(Win32LocalMemory, FixedBlocksZeroedOnRequestAndFreedOnce) {
+    auto* block = static_cast<unsigned char*>(LocalAlloc(LPTR, 64));
+    ASSERT_NE(block, nullptr);
+    for (int index = 0; index < 64; ++index) EXPECT_EQ(block[index], 0) << index;
+    EXPECT_EQ(LocalFree(block), nullptr);
+    EXPECT_EQ(LocalFree(block), block);  // not a live block any more
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_EQ(LocalFree(nullptr), nullptr);
+    HLOCAL empty = LocalAlloc(LMEM_FIXED, 0);
+    EXPECT_NE(empty, nullptr);
+    EXPECT_EQ(LocalFree(empty), nullptr);
+    EXPECT_EQ(LocalAlloc(0x0002 /* LMEM_MOVEABLE */, 16), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace
