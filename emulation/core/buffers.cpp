@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "emulation/core/call_log.h"
+#include "emulation/core/faults.h"
 #include "mapiemu/accounting.h"
 #include "mapiemu/mapi.h"
 
@@ -45,6 +47,8 @@ extern "C" {
 SCODE WINAPI MAPIAllocateBuffer(ULONG cbSize, LPVOID* lppBuffer) {
     if (!lppBuffer) return MAPI_E_INVALID_PARAMETER;
     *lppBuffer = nullptr;
+    HRESULT planned = mapiemu::plannedFault("MAPIAllocateBuffer");
+    if (FAILED(planned)) return planned;
     BufferHeader* header = allocateHeader(cbSize, kParentBuffer);
     if (!header) return MAPI_E_NOT_ENOUGH_MEMORY;
     ++outstandingBuffers;
@@ -55,6 +59,8 @@ SCODE WINAPI MAPIAllocateBuffer(ULONG cbSize, LPVOID* lppBuffer) {
 SCODE WINAPI MAPIAllocateMore(ULONG cbSize, LPVOID lpObject, LPVOID* lppBuffer) {
     if (!lppBuffer) return MAPI_E_INVALID_PARAMETER;
     *lppBuffer = nullptr;
+    HRESULT planned = mapiemu::plannedFault("MAPIAllocateMore");
+    if (FAILED(planned)) return planned;
     if (!lpObject) return MAPI_E_INVALID_PARAMETER;
     BufferHeader* parent = headerOf(lpObject);
     // A piece of a piece belongs to the same parent.
@@ -73,6 +79,7 @@ SCODE WINAPI MAPIAllocateMore(ULONG cbSize, LPVOID lpObject, LPVOID* lppBuffer) 
 }
 
 ULONG WINAPI MAPIFreeBuffer(LPVOID lpBuffer) {
+    mapiemu::noteCall("MAPIFreeBuffer");
     if (!lpBuffer) return S_OK;
     BufferHeader* header = headerOf(lpBuffer);
     // A piece goes with its parent; freeing it alone would leave the parent's

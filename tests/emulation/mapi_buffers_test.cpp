@@ -40,6 +40,18 @@ TEST_F(BuffersTest, BadArgumentsAreRefused) {
     MAPIFreeBuffer(empty);
 }
 
+TEST_F(BuffersTest, APlannedAllocationFailureReachesTheCaller) {
+    testsupport::writeFile(workstation_.root() / "faults", "MAPIAllocateMore 0x8007000E 2\n");
+    mapiemu::PropertyBag bag;
+    bag.set(mapiemu::Property::text(PR_SUBJECT, "one"));
+    bag.set(mapiemu::Property::text(PR_BODY, "two"));
+    ULONG count = 0;
+    LPSPropValue values = nullptr;
+    EXPECT_EQ(bag.getProps(nullptr, 0, &count, &values), MAPI_E_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(values, nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
 TEST_F(BuffersTest, LiveObjectsCountCreationAndFinalRelease) {
     struct Probe : mapiemu::ComObject<IUnknown> {
         bool supportsInterface(REFIID) const override { return false; }
