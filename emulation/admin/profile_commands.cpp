@@ -30,8 +30,9 @@ int badInput(const std::string& message) {
     return 1;
 }
 
-int failure(const std::string& message) {
-    std::fprintf(stderr, "mapiemu profile: %s\n", message.c_str());
+int failure(const std::string& message, HRESULT result) {
+    std::fprintf(stderr, "mapiemu profile: %s (0x%08X%s)\n", message.c_str(), static_cast<unsigned>(result),
+                 result == MAPI_E_NO_ACCESS ? ", access denied" : "");
     return 2;
 }
 
@@ -63,7 +64,7 @@ int addProfile(const std::vector<std::string>& arguments) {
         return badInput("a profile named \"" + *existing + "\" exists already");
 
     HRESULT result = store.createProfile(name);
-    if (FAILED(result)) return failure("cannot create the profile in the registry");
+    if (FAILED(result)) return failure("cannot create the profile in the registry", result);
     ServiceDescription service = exchangeService();
     std::vector<Property> properties = servicePropertiesOf(service);
     properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_NAME, mailbox));
@@ -71,7 +72,7 @@ int addProfile(const std::vector<std::string>& arguments) {
     MAPIUID uid;
     if (FAILED(result = store.createService(name, service.name, properties, uid))) {
         store.deleteProfile(name);
-        return failure("cannot add the Exchange service to the profile");
+        return failure("cannot add the Exchange service to the profile", result);
     }
     std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", name.c_str(), mailbox.c_str(), server.c_str());
     return 0;
@@ -96,12 +97,14 @@ int listProfiles(const std::vector<std::string>& arguments) {
     if (!arguments.empty()) return badInput("usage: profile list");
     ProfileStore store;
     std::vector<std::string> names;
-    if (FAILED(store.profileNames(names))) return failure("cannot read the profiles from the registry");
+    HRESULT result = store.profileNames(names);
+    if (FAILED(result)) return failure("cannot read the profiles from the registry", result);
     std::optional<std::string> defaultName = store.defaultProfile();
     for (const std::string& name : names) {
         std::printf("%s%s\n", name.c_str(), defaultName && *defaultName == name ? " (default)" : "");
         std::vector<MAPIUID> uids;
-        if (FAILED(store.services(name, uids))) return failure("cannot read the services of \"" + name + "\"");
+        if (FAILED(result = store.services(name, uids)))
+            return failure("cannot read the services of \"" + name + "\"", result);
         for (const MAPIUID& uid : uids) {
             PropertyBag service;
             if (SUCCEEDED(store.serviceProperties(name, uid, service))) std::printf("%s\n", serviceLine(service).c_str());
@@ -115,7 +118,8 @@ int removeProfile(const std::vector<std::string>& arguments) {
     ProfileStore store;
     std::optional<std::string> stored = store.findProfile(arguments[0]);
     if (!stored) return badInput("there is no profile named \"" + arguments[0] + "\"");
-    if (FAILED(store.deleteProfile(*stored))) return failure("cannot delete the profile from the registry");
+    HRESULT result = store.deleteProfile(*stored);
+    if (FAILED(result)) return failure("cannot delete the profile from the registry", result);
     std::printf("Removed the profile \"%s\".\n", stored->c_str());
     return 0;
 }
