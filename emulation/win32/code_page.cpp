@@ -51,16 +51,23 @@ char32_t nextUtf8Character(const std::string& utf8, size_t& position, bool& illF
         ++position;
         return lead;
     }
-    size_t length = 0;
-    char32_t character = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, character = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, character = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, character = lead & 0x07, smallest = 0x10000;
-    }
+    // The lead byte gives the sequence's length, its own bits, and the
+    // smallest character a sequence that long may carry.
+    struct Sequence {
+        size_t length;
+        char32_t bits;
+        char32_t smallest;
+    };
+    Sequence sequence{0, 0, 0};
+    if ((lead & 0xE0) == 0xC0)
+        sequence = {2, static_cast<char32_t>(lead & 0x1F), 0x80};
+    else if ((lead & 0xF0) == 0xE0)
+        sequence = {3, static_cast<char32_t>(lead & 0x0F), 0x800};
+    else if ((lead & 0xF8) == 0xF0)
+        sequence = {4, static_cast<char32_t>(lead & 0x07), 0x10000};
+    size_t length = sequence.length;
+    char32_t character = sequence.bits;
+    char32_t smallest = sequence.smallest;
     bool wellFormed = length != 0 && position + length <= utf8.size();
     for (size_t index = 1; wellFormed && index < length; ++index) {
         unsigned char next = byteAt(position + index);

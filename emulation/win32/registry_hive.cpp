@@ -67,18 +67,23 @@ fs::path hiveFile(RegistryHive hive) {
     return workstationRoot() / "registry" / (std::string(hiveName(hive)) + ".reg");
 }
 
-// A hive file a person deleted reads as a hive without keys.
-RegistryKeyNode readHiveFile(RegistryHive hive, const fs::path& path) {
+// A hive file a person deleted reads as a hive without keys; so does one
+// that cannot be read, which is then never written over (changeHive).
+bool readHiveFile(RegistryHive hive, const fs::path& path, RegistryKeyNode& hiveRoot) {
     std::string text;
-    if (!readWholeFile(path, text)) return RegistryKeyNode();
-    return parseRegistryExport(text, hiveName(hive));
+    if (!readWholeFile(path, text)) {
+        hiveRoot = RegistryKeyNode();
+        return false;
+    }
+    hiveRoot = parseRegistryExport(text, hiveName(hive));
+    return true;
 }
 
 LoadedHive& currentHive(RegistryHive hive, const fs::path& path) {
     LoadedHive& loaded = loadedHives()[path.string()];
     FileStamp stamp = stampOf(path);
     if (!(stamp == loaded.stamp) || !stamp.exists) {
-        loaded.root = readHiveFile(hive, path);
+        readHiveFile(hive, path, loaded.root);
         loaded.stamp = stamp;
     }
     return loaded;
@@ -124,8 +129,8 @@ LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(RegistryKeyNod
     std::lock_guard<std::mutex> guard(hiveMutex());
     FileLock lock(path);
     LoadedHive& loaded = loadedHives()[path.string()];
-    loaded.root = readHiveFile(hive, path);
     loaded.stamp = stampOf(path);
+    if (!readHiveFile(hive, path, loaded.root) && loaded.stamp.exists) return ERROR_ACCESS_DENIED;
 
     bool changed = false;
     LSTATUS status = change(loaded.root, changed);
