@@ -1,0 +1,101 @@
+#include "tool/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/workstation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+struct CopyOutcome {
+    bool copied;
+    std::string printed;
+};
+
+CopyOutcome copyAndCapture(const fs::path& source, const fs::path& target) {
+    testing::internal::CaptureStdout();
+    bool copied = copyFile(source.string(), target.string());
+    return {copied, testing::internal::GetCapturedStdout()};
+}
+
+class FileUtilsTest : public testing::Test {
+protected:
+    testsupport::FreshWorkstation workstation;
+    fs::path folder = workstation.root() / "files";
+};
+
+TEST_F(FileUtilsTest, FileExistsWhenItCanBeOpenedForReading) {
+    writeFile(folder / "present.inf", "x");
+    EXPECT_TRUE(fileExists((folder / "present.inf").string()));
+    EXPECT_FALSE(fileExists((folder / "absent.inf").string()));
+}
+
+TEST_F(FileUtilsTest, WindowsPathsNameFilesOnTheEmulatedDrive) {
+    writeFile(workstation.driveC("Temp/a.inf"), "[A]\r\nk=v\r\n");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(copyFile("C:\\Temp\\a.inf", "C:\\Temp\\b.inf"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(readFile(workstation.driveC("Temp/b.inf")), "[A]\r\nk=v\r\n");
+}
+
+TEST_F(FileUtilsTest, CopyIsExactAndReplacesTheTarget) {
+    std::string contents("line\r\n\0binary\xff\n", 15);
+    contents += std::string(10000, 'z');  // more than one block
+    writeFile(folder / "source", contents);
+    writeFile(folder / "target", std::string(20000, 'o'));
+    CopyOutcome outcome = copyAndCapture(folder / "source", folder / "target");
+    EXPECT_TRUE(outcome.copied);
+    EXPECT_EQ(outcome.printed, "");
+    EXPECT_EQ(readFile(folder / "target"), contents);
+}
+
+TEST_F(FileUtilsTest, EmptySourceGivesEmptyTarget) {
+    writeFile(folder / "empty", "");
+    EXPECT_TRUE(copyAndCapture(folder / "empty", folder / "copy").copied);
+    EXPECT_TRUE(fs::exists(folder / "copy"));
+    EXPECT_EQ(fs::file_size(folder / "copy"), 0u);
+}
+
+TEST_F(FileUtilsTest, MissingSourceIsReportedAndTheTargetLeftAlone) {
+    writeFile(folder / "target", "kept");
+    CopyOutcome outcome = copyAndCapture(folder / "missing", folder / "target");
+    EXPECT_FALSE(outcome.copied);
+    EXPECT_EQ(outcome.printed, "File " + (folder / "missing").string() + " does not exist.\n");
+    EXPECT_EQ(readFile(folder / "target"), "kept");
+}
+
+TEST_F(FileUtilsTest, TargetThatCannotBeCreated) {
+    writeFile(folder / "source", "data");
+    fs::path target = folder / "no-such-folder" / "copy";
+    CopyOutcome outcome = copyAndCapture(folder / "source", target);
+    EXPECT_FALSE(outcome.copied);
+    EXPECT_EQ(outcome.printed, "Cannot write file " + target.string() + ".\n");
+}
+
+TEST_F(FileUtilsTest, FailedReadIsNotACopy) {
+    // A folder opens for reading here, but reading it fails.
+    fs::create_directories(folder / "folder.inf");
+    CopyOutcome outcome = copyAndCapture(folder / "folder.inf", folder / "copy");
+    EXPECT_FALSE(outcome.copied);
+    EXPECT_EQ(outcome.printed, "Cannot read file " + (folder / "folder.inf").string() + ".\n");
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+}
+
+TEST_F(FileUtilsTest, FailedWriteIsNotACopy) {
+    writeFile(folder / "source", std::string(100000, 's'));
+    // Every write to this device fails for want of space.
+    fs::create_symlink("/dev/full", folder / "full");
+    CopyOutcome outcome = copyAndCapture(folder / "source", folder / "full");
+    EXPECT_FALSE(outcome.copied);
+    EXPECT_EQ(outcome.printed, "Cannot write file " + (folder / "full").string() + ".\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "full")));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+}  // namespace
