@@ -168,6 +168,29 @@ TEST_F(TarnwickServiceFileTest, PresentKeysAreKeptWhateverTheirValueButTheMarker
     EXPECT_EQ(readFile(serviceFile()), expected);
 }
 
+TEST_F(TarnwickServiceFileTest, EntryThatCannotBeWrittenIsNotClaimedAsCreated) {
+    std::string complete = fixture("mapisvc_complete.inf");
+    std::string withoutHook =
+        complete.substr(0, complete.find("[EMS_Hook]")) + complete.substr(complete.find("[MSPST MS]"));
+    writeFile(serviceFile(), withoutHook);
+    fs::permissions(serviceFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+    std::time_t started = std::time(nullptr);
+    auto result = runTarnwick(workstation, {"-p"});
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.out.substr(0, std::string(kFoundAtSystem32).size()), kFoundAtSystem32);
+    fs::path backup;
+    EXPECT_EQ(backupAndRest(result.out.substr(std::string(kFoundAtSystem32).size()), started, backup),
+              "Unable to create entry PR_DISPLAY_NAME in section EMS_Hook.\n"
+              "Unable to create entry PR_PROVIDER_DISPLAY in section EMS_Hook.\n"
+              "Unable to create entry PR_PROVIDER_DLL_NAME in section EMS_Hook.\n"
+              "Unable to create entry PR_SERVICE_INSTALL_ID in section EMS_Hook.\n"
+              "Unable to create entry PR_RESOURCE_TYPE in section EMS_Hook.\n"
+              "Unable to create entry PR_RESOURCE_FLAGS in section EMS_Hook.\n");
+    EXPECT_EQ(readFile(serviceFile()), withoutHook);
+    EXPECT_EQ(readFile(backup), withoutHook);
+}
+
 TEST_F(TarnwickServiceFileTest, NoServiceFileAtEitherPlace) {
     fs::remove(serviceFile());
     auto result = runTarnwick(workstation, {"-p"});
