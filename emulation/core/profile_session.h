@@ -11,6 +11,9 @@
 // "001e6607" (PR_PROFILE_UNRESOLVED_NAME, REG_SZ) = mailbox alias,
 // "001e6608" (PR_PROFILE_UNRESOLVED_SERVER, REG_SZ) = server name,
 // "001e3001" (PR_DISPLAY_NAME, REG_SZ) = the service's display name.
+// A Personal Folders service ("MSPST MS") keeps its store's path (a Windows
+// path, mapped by hostPathOf; the store is a Maildir++ tree there) in
+// "001e6700" (PR_PST_PATH, REG_SZ).
 // PT_LONG values are REG_DWORD, PT_BINARY values REG_BINARY.
 #pragma once
 

@@ -45,6 +45,8 @@ std::string hostName() {
     return host;
 }
 
+}  // namespace
+
 std::string newUniqueName() {
     static std::atomic<unsigned> counter{0};
     timeval now{};
@@ -54,6 +56,8 @@ std::string newUniqueName() {
                   static_cast<long>(now.tv_usec), static_cast<int>(::getpid()), ++counter, hostName().c_str());
     return name;
 }
+
+namespace {
 
 bool writeFile(const fs::path& file, const std::string& contents) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -125,13 +129,19 @@ std::optional<MaildirMessage> MaildirFolder::find(const std::string& uniqueName)
 }
 
 std::optional<std::string> MaildirFolder::deliver(const std::string& contents, const std::string& flags) const {
-    if (!create()) return std::nullopt;
     std::string uniqueName = newUniqueName();
+    if (!deliverAs(uniqueName, contents, flags)) return std::nullopt;
+    return uniqueName;
+}
+
+bool MaildirFolder::deliverAs(const std::string& uniqueName, const std::string& contents,
+                              const std::string& flags) const {
+    if (!isValidUniqueName(uniqueName) || !create()) return false;
     fs::path temporary = directory_ / "tmp" / uniqueName;
     if (!writeFile(temporary, contents)) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return std::nullopt;
+        return false;
     }
     std::string sorted = flags;
     std::sort(sorted.begin(), sorted.end());
@@ -141,9 +151,9 @@ std::optional<std::string> MaildirFolder::deliver(const std::string& contents, c
     fs::rename(temporary, target, error);
     if (error) {
         fs::remove(temporary, error);
-        return std::nullopt;
+        return false;
     }
-    return uniqueName;
+    return true;
 }
 
 bool MaildirFolder::rewrite(const std::string& uniqueName, const std::string& contents) const {

@@ -38,6 +38,8 @@ public:
     // Writes the file in tmp/ and renames it into new/ (no flags) or, with
     // flags, into cur/. Returns the unique name, or nothing on failure.
     std::optional<std::string> deliver(const std::string& contents, const std::string& flags = std::string()) const;
+    // The same under a unique name the caller chose (newUniqueName()).
+    bool deliverAs(const std::string& uniqueName, const std::string& contents, const std::string& flags) const;
 
     // Replaces a message's content atomically, keeping its name, flags and
     // delivery time.
@@ -51,6 +53,9 @@ public:
 private:
     std::filesystem::path directory_;
 };
+
+// time.M<usec>P<pid>Q<n>.<host>, as Maildir writers name their files.
+std::string newUniqueName();
 
 // Whether a name can be a Maildir unique name (and a single path segment).
 bool isValidUniqueName(const std::string& name);

@@ -173,8 +173,9 @@ void setContent(GMimePart* part, const std::string& bytes) {
 }
 
 void addAddress(InternetAddressList* list, const StoredAddress& address) {
-    GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(utf8FromAnsi(address.displayName).c_str(),
-                                                                    address.smtpAddress.c_str()));
+    // A name that only repeats the address is left out, as mail programs do.
+    std::string name = address.displayName == address.smtpAddress ? std::string() : utf8FromAnsi(address.displayName);
+    GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(name.c_str(), address.smtpAddress.c_str()));
     internet_address_set_charset(mailbox.get(), kUtf8);
     internet_address_list_add(list, mailbox.get());
 }

@@ -29,6 +29,7 @@ extern const IID IID_IMAPIFolder;
 extern const IID IID_IMsgStore;
 extern const IID IID_IMessage;
 extern const IID IID_IAttachment;
+extern const IID IID_IMailUser;
 extern const IID IID_IAddrBook;
 extern const IID IID_IMAPISession;
 extern const IID IID_IProfAdmin;
@@ -453,6 +454,38 @@ extern const IID IID_ISequentialStream;
 #define STATUS_AVAILABLE ((ULONG)0x00000001)
 #define STATUS_DEFAULT_STORE ((ULONG)0x00000004)
 #define STATUS_PRIMARY_IDENTITY ((ULONG)0x00000008)
+
+// What the message side answers to: recipients, folders, the address book,
+// personal folders and store logons.
+#define MODRECIP_ADD ((ULONG)0x00000002)
+#define MODRECIP_MODIFY ((ULONG)0x00000004)
+#define MODRECIP_REMOVE ((ULONG)0x00000008)
+#define CONVENIENT_DEPTH ((ULONG)0x00000001)
+#define SHOW_SOFT_DELETES ((ULONG)0x00000002)
+#define MAPI_ASSOCIATED ((ULONG)0x00000040)
+#define MESSAGE_MOVE ((ULONG)0x00000001)
+#define MESSAGE_DIALOG ((ULONG)0x00000002)
+#define DELETE_HARD_DELETE ((ULONG)0x00000010)
+#define MAPI_LOGOFF_SHARED ((ULONG)0x00000001)
+#define MAPI_LOGOFF_UI ((ULONG)0x00000002)
+#define MDB_ONLINE ((ULONG)0x00000100)
+#define MAPI_SEND_NO_RICH_INFO ((ULONG)0x00010000)
+#define MAPI_ONE_OFF_NO_RICH_INFO ((ULONG)0x0001)
+#define EMS_AB_ADDRESS_LOOKUP ((ULONG)0x00000001)
+#define DT_MAILUSER ((ULONG)0x00000000)
+#define STORE_ENTRYID_UNIQUE ((ULONG)0x00000001)
+#define STORE_MODIFY_OK ((ULONG)0x00000010)
+#define STORE_CREATE_OK ((ULONG)0x00000020)
+#define STORE_ATTACH_OK ((ULONG)0x00000040)
+#define STORE_SUBMIT_OK ((ULONG)0x00000800)
+#define STATUS_VALIDATE_STATE ((ULONG)0x00000001)
+#define STATUS_SETTINGS_DIALOG ((ULONG)0x00000002)
+#define STATUS_FLUSH_QUEUES ((ULONG)0x00000008)
+#define PR_DISPLAY_TYPE PROP_TAG(PT_LONG, 0x3900)
+#define PR_PST_PATH PROP_TAG(PT_STRING8, 0x6700)
+#define PR_MAILBOX_OWNER_ENTRYID PROP_TAG(PT_BINARY, 0x661B)
+#define PR_MAILBOX_OWNER_NAME PROP_TAG(PT_STRING8, 0x661C)
+#define PR_TRANSPORT_MESSAGE_HEADERS PROP_TAG(PT_STRING8, 0x007D)
 
 // ---------------------------------------------------------------- structures
 
@@ -922,6 +955,11 @@ protected:
 struct IAttach : IMAPIProp {
 protected:
     ~IAttach() = default;
+};
+
+struct IMailUser : IMAPIProp {
+protected:
+    ~IMailUser() = default;
 };
 
 struct IAddrBook : IMAPIProp {
