@@ -1,0 +1,59 @@
+// The native methods of com.korvane.pelmora.Mapi as the JVM looks them up:
+// the exported name after "Java_com_korvane_pelmora_Mapi_" and the method's
+// JNI type signature. Shared by the Wine host and the export checks.
+#pragma once
+
+#include <string>
+
+namespace nativemethods {
+
+struct NativeMethod {
+    const char* name;       // with the overload suffix where Java overloads it
+    const char* signature;  // (arguments)result, in JNI type letters
+};
+
+inline constexpr const char* kExportPrefix = "Java_com_korvane_pelmora_Mapi_";
+
+inline constexpr NativeMethod kNativeMethods[] = {
+    {"JNIinitialize", "()V"},
+    {"JNIunInitialize", "()V"},
+    {"JNIisInitialized", "()Z"},
+    {"JNIisLoggedOn", "()Z"},
+    {"JNIgetProfiles", "()[Ljava/lang/String;"},
+    {"JNIgetProfile", "(I)Ljava/lang/String;"},
+    {"JNIgetProfileCount", "()I"},
+    {"JNIlogon", "(Ljava/lang/String;)V"},
+    {"JNIgetError", "()Ljava/lang/String;"},
+    {"JNIaddTo", "(Ljava/lang/String;)V"},
+    {"JNIaddCc", "(Ljava/lang/String;)V"},
+    {"JNIaddBcc", "(Ljava/lang/String;)V"},
+    {"JNIclearRecipients", "()V"},
+    {"JNIgetRecipientCount", "()I"},
+    {"JNIsetSubject", "(Ljava/lang/String;)V"},
+    {"JNIsetBody", "(Ljava/lang/String;)V"},
+    {"JNIaddAttachment", "(Ljava/lang/String;)V"},
+    {"JNIclearAttachments", "()V"},
+    {"JNIsend", "()V"},
+    {"JNIread", "()V"},
+    {"JNIgetMessageCountAll", "()I"},
+    {"JNIgetMessageCountUnread", "()I"},
+    {"JNIgetSubject", "(I)Ljava/lang/String;"},
+    {"JNIgetBody", "(I)Ljava/lang/String;"},
+    {"JNIgetSenderName", "(I)Ljava/lang/String;"},
+    {"JNIisUnread", "(I)Z"},
+    {"JNIsetReadFlag", "(I)V"},
+    {"JNIdeleteMessage", "(I)V"},
+    {"JNIhasAttachment", "(I)Z"},
+    {"JNIgetAttachmentCount", "(I)I"},
+    {"JNIgetAttachment__ILjava_lang_String_2", "(ILjava/lang/String;)Ljava/lang/String;"},
+    {"JNIgetAttachment__IILjava_lang_String_2", "(IILjava/lang/String;)Ljava/lang/String;"},
+    {"JNIgetAttachmentFileName", "(I)Ljava/lang/String;"},
+    {"JNIgetAttachmentInfoFileName", "(I)[Ljava/lang/String;"},
+    {"JNIgetAttachmentInfoSize", "(I)[I"},
+    {"JNIgetAllRecipients", "(I)[Ljava/lang/String;"},
+    {"JNIgetRecipients", "(II)[Ljava/lang/String;"},
+};
+
+inline std::string exportName(const NativeMethod& method) { return std::string(kExportPrefix) + method.name; }
+
+}  // namespace nativemethods
