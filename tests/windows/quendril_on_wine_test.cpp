@@ -3,6 +3,8 @@
 // Wine's MAPI32, which has no message store and so shows the failure paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,8 +49,10 @@ TEST_F(QuendrilOnWine, LoadsWithEveryImportResolved) {
     testsupport::ProcessResult loaded = host({"JNIisInitialized"}, "+loaddll");
     EXPECT_EQ(loaded.status, 0) << loaded.out << loaded.err;
     EXPECT_EQ(withLfLineEnds(loaded.out), "JNIisInitialized() -> false\n");
-    const std::string trace = traceOfThreadThatLoaded(loaded.err, "quendril_host.exe");
-    EXPECT_NE(trace.find("\\\\pelmora\\\\Quendril.dll\" at "), std::string::npos) << trace;
+    // DLL names as the loader spells them, whatever their case on disk.
+    std::string trace = traceOfThreadThatLoaded(loaded.err, "quendril_host.exe");
+    std::transform(trace.begin(), trace.end(), trace.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(trace.find("\\\\pelmora\\\\quendril.dll\" at "), std::string::npos) << trace;
     EXPECT_NE(trace.find("\\\\mapi32.dll\" at "), std::string::npos) << "MAPI32 comes with the library:\n" << trace;
     EXPECT_EQ(trace.find(":err:"), std::string::npos) << trace;
 }
