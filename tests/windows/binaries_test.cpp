@@ -55,7 +55,7 @@ TEST_F(WindowsBinaries, QuendrilExportsNothingButWhatAJniLibraryMay) {
     EXPECT_TRUE(unexpected.empty()) << "exports that are not native methods (or decorated ones):" << joined(unexpected);
 }
 
-TEST_F(WindowsBinaries, DISABLED_QuendrilExportsEveryNativeMethodUndecorated) {
+TEST_F(WindowsBinaries, QuendrilExportsEveryNativeMethodUndecorated) {
     const PeFile quendril = read("Quendril.dll");
     const std::set<std::string> exported(quendril.exports.begin(), quendril.exports.end());
     std::set<std::string> missing;

@@ -97,8 +97,9 @@ protected:
         if (key.status == 0) return key.out.substr(0, key.out.find('\n'));
         // mapiemu names the key alone when it cannot open it, key and value
         // when the value is missing.
-        if (key.err.find(std::string(kMailKey) + " @: ERROR_FILE_NOT_FOUND") != std::string::npos) return "absent";
-        if (key.err.find(std::string(kMailKey) + ": ERROR_FILE_NOT_FOUND") != std::string::npos) return "no key";
+        if (key.err.find("ERROR_FILE_NOT_FOUND") == std::string::npos) return "unreadable: " + key.err;
+        if (key.err.find(std::string(kMailKey) + " @: ") != std::string::npos) return "absent";
+        if (key.err.find(std::string(kMailKey) + ": ") != std::string::npos) return "no key";
         return "unreadable: " + key.err;
     }
 
@@ -220,10 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
         MailClientCase{"ExpandString",
                        {"add", kMailKey, "/ve", "/t", "REG_EXPAND_SZ", "/d", "Microsoft Outlook", "/f"},
                        {"reg", "set", kMailKey, "@", "REG_EXPAND_SZ", "Microsoft Outlook"}},
-        MailClientCase{"NoDefaultValue",
-                       {"delete", kMailKey, "/ve", "/f"},
-                       {"reg", "set", kMailKey, "Placeholder", "REG_SZ", "x"}},
-        MailClientCase{"NoKey", {"delete", kMailKey, "/f"}, {}}),
+        // A fresh emulated workstation has the key, empty.
+        MailClientCase{"NoDefaultValue", {"delete", kMailKey, "/ve", "/f"}, {}},
+        MailClientCase{"NoKey", {"delete", kMailKey, "/f"}, {"reg", "delete", kMailKey}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the MAPI service file --------------------------------------------------
@@ -233,7 +233,34 @@ struct ServiceFileCase {
     const char* fixture;  // under tests/windows/fixtures; null for none at all
     const char* windowsPath;
     const char* linuxRelativePath;  // below the emulated C: drive, as the workstation spells it
+    bool hasLayout = false;         // blank lines, blanks around "=": see asWineRewritesIt
 };
+
+// Wine's WritePrivateProfileStringA writes the whole file anew from what it
+// parsed: blank lines dropped, the blanks around "=" of an entry removed,
+// every line ended by CRLF. Windows edits the file in place and leaves every
+// line it does not add as it was, and so does the emulated workstation; the
+// two agree once the layout is taken away.
+std::string asWineRewritesIt(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line, rewritten;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        size_t equals = line.find('=');
+        if (line[first] != ';' && line[first] != '[' && equals != std::string::npos) {
+            auto trimmed = [](const std::string& part) {
+                size_t begin = part.find_first_not_of(" \t");
+                size_t end = part.find_last_not_of(" \t");
+                return begin == std::string::npos ? std::string() : part.substr(begin, end - begin + 1);
+            };
+            line = trimmed(line.substr(0, equals)) + "=" + trimmed(line.substr(equals + 1));
+        }
+        rewritten += line + "\r\n";
+    }
+    return rewritten;
+}
 
 void PrintTo(const ServiceFileCase& serviceFileCase, std::ostream* out) { *out << serviceFileCase.name; }
 
@@ -275,7 +302,9 @@ TEST_P(TarnwickServiceFileOnWine, PatchesAsOnLinux) {
         ASSERT_FALSE(backup.empty()) << "no backup beside " << serviceFile;
         EXPECT_EQ(testsupport::readFile(backup), fixture) << backup;
     }
-    EXPECT_EQ(testsupport::readFile(wineServiceFile()), testsupport::readFile(linuxServiceFile()));
+    const std::string patchedOnLinux = testsupport::readFile(linuxServiceFile());
+    EXPECT_EQ(testsupport::readFile(wineServiceFile()),
+              GetParam().hasLayout ? asWineRewritesIt(patchedOnLinux) : patchedOnLinux);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceFileCase{"Complete", "mapisvc_complete.inf", kSystemServiceFile, "Windows/system32/mapisvc.inf"},
         ServiceFileCase{"InCommonFiles", "mapisvc_stock.inf", kCommonFilesServiceFile,
                         "Program Files/Common Files/System/Mapi/1033/NT/mapisvc.inf"},
+        ServiceFileCase{"LaidOutAsWindowsShipsIt", "mapisvc_laid_out.inf", kSystemServiceFile,
+                        "Windows/system32/mapisvc.inf", true},
         ServiceFileCase{"Nowhere", nullptr, kSystemServiceFile, "Windows/system32/mapisvc.inf"}),
     [](const auto& info) { return std::string(info.param.name); });
 

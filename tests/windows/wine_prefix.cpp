@@ -55,12 +55,26 @@ WinePrefix::WinePrefix() {
     if (fs::exists(templatePrefix / "system.reg")) {
         path_ = templatePrefix.parent_path() / uniqueName("prefix");
         ready_ = copyTemplate(templatePrefix, path_, failure_);
-        return;
+    } else {
+        path_ = fs::temp_directory_path() / uniqueName("pelmora-wine");
+        testsupport::ProcessResult made =
+            testsupport::runProcess({"/bin/bash", PELMORA_WINE_PREFIX_SCRIPT, path_.string()}, path_);
+        ready_ = made.status == 0;
+        if (!ready_) failure_ = "making a Wine prefix failed: " + made.out + made.err;
     }
-    path_ = fs::temp_directory_path() / uniqueName("pelmora-wine");
-    testsupport::ProcessResult made = testsupport::runProcess({"/bin/bash", PELMORA_WINE_PREFIX_SCRIPT, path_.string()}, path_);
-    ready_ = made.status == 0;
-    if (!ready_) failure_ = "making a Wine prefix failed: " + made.out + made.err;
+    if (ready_) startServer();
+}
+
+// The server and Wine's own services outlive the program that starts them
+// and keep its output pipes open: start them first, with their output going
+// nowhere, and keep the server until the prefix goes.
+void WinePrefix::startServer() {
+    std::vector<std::string> argv = environment("-all");
+    argv.insert(argv.end(), {"/bin/sh", "-c", "\"$0\" -p </dev/null >/dev/null 2>&1 && \"$1\" cmd /c exit </dev/null >/dev/null 2>&1",
+                             PELMORA_WINESERVER, PELMORA_WINE});
+    testsupport::ProcessResult started = testsupport::runProcess(argv, path_);
+    ready_ = started.status == 0;
+    if (!ready_) failure_ = "starting the Wine server failed: " + started.err;
 }
 
 WinePrefix::~WinePrefix() {

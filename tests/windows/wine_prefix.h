@@ -38,6 +38,7 @@ public:
     void stopServer() const;
 
 private:
+    void startServer();
     std::vector<std::string> environment(const std::string& debugChannels) const;
 
     std::filesystem::path path_;
