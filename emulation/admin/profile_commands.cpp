@@ -8,6 +8,7 @@
 
 #include "emulation/admin/command.h"
 #include "emulation/core/workstation.h"
+#include "emulation/exchange/ansi_text.h"
 #include "emulation/mapi/profile_store.h"
 #include "emulation/mapi/service_catalog.h"
 #include "emulation/mapi/service_settings.h"
@@ -53,15 +54,16 @@ ServiceDescription exchangeService() {
 int addProfile(const std::vector<std::string>& arguments) {
     if (arguments.size() != 4 || arguments[1] != "--exchange")
         return badInput("usage: profile add NAME --exchange SERVER MAILBOX");
-    const std::string& name = arguments[0];
-    const std::string& server = arguments[2];
-    const std::string& mailbox = arguments[3];
+    // Words from the command line are UTF-8; the profiles keep ANSI texts.
+    const std::string name = ansiFromUtf8(arguments[0]);
+    const std::string server = ansiFromUtf8(arguments[2]);
+    const std::string mailbox = ansiFromUtf8(arguments[3]);
     if (!isValidProfileName(name))
-        return badInput("\"" + name + "\" is not a profile name: 1 to 64 characters, no backslash");
+        return badInput("\"" + arguments[0] + "\" is not a profile name: 1 to 64 characters, no backslash");
     if (server.empty() || mailbox.empty()) return badInput("the server and the mailbox must not be empty");
     ProfileStore store;
     if (std::optional<std::string> existing = store.findProfile(name))
-        return badInput("a profile named \"" + *existing + "\" exists already");
+        return badInput("a profile named \"" + utf8FromAnsi(*existing) + "\" exists already");
 
     HRESULT result = store.createProfile(name);
     if (FAILED(result)) return failure("cannot create the profile in the registry", result);
@@ -74,7 +76,8 @@ int addProfile(const std::vector<std::string>& arguments) {
         store.deleteProfile(name);
         return failure("cannot add the Exchange service to the profile", result);
     }
-    std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", name.c_str(), mailbox.c_str(), server.c_str());
+    std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", arguments[0].c_str(), arguments[3].c_str(),
+                arguments[2].c_str());
     return 0;
 }
 
@@ -101,13 +104,13 @@ int listProfiles(const std::vector<std::string>& arguments) {
     if (FAILED(result)) return failure("cannot read the profiles from the registry", result);
     std::optional<std::string> defaultName = store.defaultProfile();
     for (const std::string& name : names) {
-        std::printf("%s%s\n", name.c_str(), defaultName && *defaultName == name ? " (default)" : "");
+        std::printf("%s%s\n", utf8FromAnsi(name).c_str(), defaultName && *defaultName == name ? " (default)" : "");
         std::vector<MAPIUID> uids;
         if (FAILED(result = store.services(name, uids)))
-            return failure("cannot read the services of \"" + name + "\"", result);
+            return failure("cannot read the services of \"" + utf8FromAnsi(name) + "\"", result);
         for (const MAPIUID& uid : uids) {
             PropertyBag service;
-            if (SUCCEEDED(store.serviceProperties(name, uid, service))) std::printf("%s\n", serviceLine(service).c_str());
+            if (SUCCEEDED(store.serviceProperties(name, uid, service))) std::printf("%s\n", utf8FromAnsi(serviceLine(service)).c_str());
         }
     }
     return 0;
@@ -116,11 +119,11 @@ int listProfiles(const std::vector<std::string>& arguments) {
 int removeProfile(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return badInput("usage: profile remove NAME");
     ProfileStore store;
-    std::optional<std::string> stored = store.findProfile(arguments[0]);
+    std::optional<std::string> stored = store.findProfile(ansiFromUtf8(arguments[0]));
     if (!stored) return badInput("there is no profile named \"" + arguments[0] + "\"");
     HRESULT result = store.deleteProfile(*stored);
     if (FAILED(result)) return failure("cannot delete the profile from the registry", result);
-    std::printf("Removed the profile \"%s\".\n", stored->c_str());
+    std::printf("Removed the profile \"%s\".\n", utf8FromAnsi(*stored).c_str());
     return 0;
 }
 

@@ -117,4 +117,17 @@ class ProfilesTest {
         Mapi.JNIinitialize();
         assertArrayEquals(names, Mapi.JNIgetProfiles());
     }
+
+    @Test
+    void nonAsciiProfileNameRoundTrips(Workstation workstation) {
+        String name = "B\u00fcro \u20acuro Z\u00fcrich";
+        workstation.mapiemu("mailbox", "add", "EXSRV", "alice", "Alice Archer");
+        addProfiles(workstation, name);
+        Mapi.JNIinitialize();
+
+        assertArrayEquals(new String[] {name}, Mapi.JNIgetProfiles());
+        assertEquals(name, Mapi.JNIgetProfile(0));
+        Mapi.JNIlogon(Mapi.JNIgetProfile(0));
+        assertTrue(Mapi.JNIisLoggedOn());
+    }
 }

@@ -107,4 +107,20 @@ class SessionLifeTest {
                 failure.getMessage());
         assertFalse(Mapi.JNIisInitialized());
     }
+
+    @Test
+    void getErrorAsksMapiOnlyAfterAFailureInAMapiSession(Workstation workstation) {
+        workstation.mapiemu("mailbox", "add", "EXSRV", "alice", "Alice Archer");
+        addProfile(workstation, "Alice");
+        Mapi.JNIinitialize();
+        assertNull(Mapi.JNIgetError());
+
+        workstation.mapiemu("fault", "add", "IMAPISession::OpenMsgStore", "8004010F");
+        MapiException failure = assertThrows(MapiException.class, () -> Mapi.JNIlogon("Alice"));
+        assertEquals("Unable to logon. OpenMsgStore MAPI_E_NOT_FOUND(8004010F)", failure.getMessage());
+        String mapiText = Mapi.JNIgetError();
+        assertNotNull(mapiText);
+        assertFalse(mapiText.isEmpty());
+        assertEquals(mapiText, Mapi.JNIgetError());
+    }
 }
