@@ -77,8 +77,7 @@ void MapiSession::read() {
     };
 
     MapiObject<IMAPIFolder> folder;
-    char inboxPath[] = "@PR_IPM_SUBTREE_ENTRYID\\Inbox";
-    lastResult = HrMAPIOpenFolderEx(defaultStore.get(), '\\', inboxPath, folder.put());
+    lastResult = HrMAPIOpenFolderEx(defaultStore.get(), '\\', "@PR_IPM_SUBTREE_ENTRYID\\Inbox", folder.put());
     checkReadStep("HrMAPIOpenFolderEx");
 
     MapiObject<IMAPITable> contentsTable;
