@@ -1,0 +1,231 @@
+package com.korvane.pelmora.inbox;
+
+import static com.korvane.pelmora.inbox.Mailboxes.BOB;
+import static com.korvane.pelmora.inbox.Mailboxes.failureOf;
+import static com.korvane.pelmora.inbox.Mailboxes.indexOf;
+import static com.korvane.pelmora.inbox.Mailboxes.readInboxOf;
+import static org.junit.jupiter.api.Assertions.assertAll;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import com.korvane.pelmora.Mapi;
+import com.korvane.pelmora.testing.FreshWorkstation;
+import com.korvane.pelmora.testing.Workstation;
+import java.nio.charset.StandardCharsets;
+import org.junit.jupiter.api.BeforeEach;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.extension.ExtendWith;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.ValueSource;
+
+@ExtendWith(FreshWorkstation.class)
+class InboxTest {
+    @BeforeEach
+    void bobHasAMailbox(Workstation workstation) {
+        Mailboxes.addBob(workstation);
+    }
+
+    @Test
+    void emptyInboxHasNoMessagesAndNoValidIndex() {
+        readInboxOf(BOB);
+
+        assertEquals(0, Mapi.JNIgetMessageCountAll());
+        assertEquals(0, Mapi.JNIgetMessageCountUnread());
+        String outOfRange = "Index out of range. Valid range is [0--1], current index is 0.";
+        assertAll(
+                () -> assertEquals(outOfRange, failureOf(() -> Mapi.JNIgetSubject(0))),
+                () -> assertEquals(outOfRange, failureOf(() -> Mapi.JNIgetBody(0))),
+                () -> assertEquals(outOfRange, failureOf(() -> Mapi.JNIisUnread(0))),
+                () -> assertEquals(outOfRange, failureOf(() -> Mapi.JNIsetReadFlag(0))),
+                () -> assertEquals(outOfRange, failureOf(() -> Mapi.JNIdeleteMessage(0))));
+    }
+
+    @Test
+    void countsAllAndUnreadMessages(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliver(workstation, "recipients.eml");
+        Mailboxes.deliverRead(workstation, "two-attachments.eml");
+
+        readInboxOf(BOB);
+
+        assertEquals(3, Mapi.JNIgetMessageCountAll());
+        assertEquals(2, Mapi.JNIgetMessageCountUnread());
+        assertTrue(Mapi.JNIisUnread(indexOf("Quarterly figures")));
+        assertTrue(Mapi.JNIisUnread(indexOf("Who gets this")));
+        assertFalse(Mapi.JNIisUnread(indexOf("Two files")));
+    }
+
+    @Test
+    void answersSubjectBodySenderAndAttachmentCountOfEachMessage(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliver(workstation, "two-attachments.eml");
+
+        readInboxOf(BOB);
+
+        int plain = indexOf("Quarterly figures");
+        int withFiles = indexOf("Two files");
+        assertAll(
+                () -> assertEquals("Carol Sender", Mapi.JNIgetSenderName(plain)),
+                () -> assertEquals("The figures are attached in spirit.\n", Mapi.JNIgetBody(plain)),
+                () -> assertFalse(Mapi.JNIhasAttachment(plain)),
+                () -> assertEquals(0, Mapi.JNIgetAttachmentCount(plain)),
+                () -> assertEquals("See the files.\n", Mapi.JNIgetBody(withFiles)),
+                () -> assertTrue(Mapi.JNIhasAttachment(withFiles)),
+                () -> assertEquals(2, Mapi.JNIgetAttachmentCount(withFiles)));
+    }
+
+    @ParameterizedTest
+    @ValueSource(ints = {1, 255, 300, 16_384, 17_850, 70_000})
+    void readsBodiesOfEveryLengthWhole(int length, Workstation workstation) {
+        byte[] body = Mailboxes.bodyOfLength(length);
+        Mailboxes.deliverBody(workstation, "Body of " + length, body);
+
+        readInboxOf(BOB);
+
+        assertEquals(new String(body, StandardCharsets.US_ASCII), Mapi.JNIgetBody(0));
+    }
+
+    // A body too long for one property value comes through the stream; a
+    // multiple of 255 bytes ends with an empty read, any other length with a
+    // short one.
+    @ParameterizedTest
+    @CsvSource({"17850, 71", "17851, 71", "70000, 275"})
+    void longBodyIsReadIn255BytePieces(int length, long pieces, Workstation workstation) {
+        Mailboxes.deliverBody(workstation, "Long body", Mailboxes.bodyOfLength(length));
+        readInboxOf(BOB);
+
+        long readsBefore = Workstation.callCount("IStream::Read");
+        assertEquals(length, Mapi.JNIgetBody(0).length());
+        assertEquals(pieces, Workstation.callCount("IStream::Read") - readsBefore);
+    }
+
+    @Test
+    void messageWithoutSubjectAnswersThePreviousSubject(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliver(workstation, "no-subject.eml");
+        readInboxOf(BOB);
+        int plain = indexOf("Quarterly figures");
+        int withoutSubject = 1 - plain;
+
+        assertEquals("Quarterly figures", Mapi.JNIgetSubject(plain));
+        assertEquals("Quarterly figures", Mapi.JNIgetSubject(withoutSubject));
+        assertEquals("No subject line here.\n", Mapi.JNIgetBody(withoutSubject));
+    }
+
+    @Test
+    void readFlagReachesTheStoreWhileTheSnapshotStaysAsItWas(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliver(workstation, "recipients.eml");
+        Mailboxes.deliver(workstation, "no-subject.eml");
+        readInboxOf(BOB);
+        int plain = indexOf("Quarterly figures");
+        int recipients = indexOf("Who gets this");
+
+        Mapi.JNIsetReadFlag(plain);
+        Mapi.JNIsetReadFlag(recipients);
+
+        assertTrue(Mapi.JNIisUnread(plain));
+        assertEquals(3, Mapi.JNIgetMessageCountUnread());
+
+        Mapi.JNIunInitialize();
+        readInboxOf(BOB);
+        assertFalse(Mapi.JNIisUnread(indexOf("Quarterly figures")));
+        assertFalse(Mapi.JNIisUnread(indexOf("Who gets this")));
+        assertEquals(1, Mapi.JNIgetMessageCountUnread());
+    }
+
+    @Test
+    void deletedMessageKeepsItsRowUntilTheNextRead(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliver(workstation, "recipients.eml");
+        readInboxOf(BOB);
+        int plain = indexOf("Quarterly figures");
+
+        Mapi.JNIdeleteMessage(plain);
+
+        assertEquals(2, Mapi.JNIgetMessageCountAll());
+        assertEquals("Quarterly figures", Mapi.JNIgetSubject(plain));
+        assertEquals("Carol Sender", Mapi.JNIgetSenderName(plain));
+        assertTrue(failureOf(() -> Mapi.JNIgetBody(plain)).startsWith("Cant retrieve message body. OpenEntry MAPI_E_"));
+        assertTrue(failureOf(() -> Mapi.JNIsetReadFlag(plain)).startsWith("Cant set message to read status. OpenEntry "));
+
+        Mapi.JNIread();
+        assertEquals(1, Mapi.JNIgetMessageCountAll());
+        assertEquals("Who gets this", Mapi.JNIgetSubject(0));
+    }
+
+    @Test
+    void beforeAnyReadOnlyTheSubjectAnswers() {
+        Mapi.JNIinitialize();
+        assertEquals("Not currently logged on. read", failureOf(Mapi::JNIread));
+        Mapi.JNIlogon(BOB);
+
+        assertEquals(0, Mapi.JNIgetMessageCountAll());
+        assertNull(Mapi.JNIgetSubject(0));
+        assertEquals("Index out of range. Valid range is [0--1], current index is 0.", failureOf(() -> Mapi.JNIgetBody(0)));
+    }
+
+    @Test
+    void indexOutsideTheSnapshotNamesTheValidRange(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliver(workstation, "recipients.eml");
+        readInboxOf(BOB);
+
+        assertAll(
+                () -> assertEquals("Index out of range. Valid range is [0-1], current index is 2.",
+                        failureOf(() -> Mapi.JNIgetBody(2))),
+                () -> assertEquals("Index out of range. Valid range is [0-1], current index is -1.",
+                        failureOf(() -> Mapi.JNIgetSubject(-1))),
+                () -> assertEquals("Index out of range. Valid range is [0-1], current index is 2.",
+                        failureOf(() -> Mapi.JNIgetAttachmentCount(2))));
+    }
+
+    @Test
+    void failedReadKeepsTheEarlierSnapshot(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        readInboxOf(BOB);
+        Mailboxes.deliver(workstation, "recipients.eml");
+        workstation.mapiemu("fault", "add", "IMAPITable::SetColumns", "0x8004010E");
+
+        assertEquals("Unable to read messages. SetColumns", failureOf(Mapi::JNIread));
+
+        assertEquals(1, Mapi.JNIgetMessageCountAll());
+        assertEquals("Quarterly figures", Mapi.JNIgetSubject(0));
+        assertEquals("The figures are attached in spirit.\n", Mapi.JNIgetBody(0));
+        Mapi.JNIdeleteMessage(0);
+
+        workstation.mapiemu("fault", "clear");
+        Mapi.JNIread();
+        assertEquals(1, Mapi.JNIgetMessageCountAll());
+        assertEquals("Who gets this", Mapi.JNIgetSubject(0));
+    }
+
+    @Test
+    void afterASendTheAccessorsAnswerFromTheOutgoingMessage(Workstation workstation) {
+        Mailboxes.addAlice(workstation);
+        Mailboxes.deliver(workstation, "two-attachments.eml");
+        readInboxOf(BOB);
+
+        Mapi.JNIaddTo("Alice Archer");
+        Mapi.JNIsetSubject("Thanks");
+        Mapi.JNIsetBody("Got them.");
+        Mapi.JNIsend();
+
+        assertAll(
+                () -> assertEquals(1, Mapi.JNIgetMessageCountAll()),
+                () -> assertEquals("Thanks", Mapi.JNIgetSubject(0)),
+                () -> assertFalse(Mapi.JNIisUnread(0)),
+                () -> assertFalse(Mapi.JNIhasAttachment(0)),
+                () -> assertEquals(0, Mapi.JNIgetAttachmentCount(0)));
+
+        Mapi.JNIsetReadFlag(0);
+        Mapi.JNIdeleteMessage(0);
+        Mapi.JNIread();
+        assertEquals(1, Mapi.JNIgetMessageCountAll());
+        assertTrue(Mapi.JNIisUnread(0));
+        assertEquals("Two files", Mapi.JNIgetSubject(0));
+    }
+}
