@@ -143,7 +143,7 @@ final class MailFile {
             this.body = body;
             String name = null;
             StringBuilder value = new StringBuilder();
-            for (String line : (headerBlock + "\n").split("\r?\n")) {
+            for (String line : (headerBlock + "\nEnd-Of-Headers:").split("\r?\n")) {
                 if (!line.isEmpty() && (line.charAt(0) == ' ' || line.charAt(0) == '\t') && name != null) {
                     value.append(' ').append(line.trim());
                     continue;

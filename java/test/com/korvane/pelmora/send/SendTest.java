@@ -50,6 +50,7 @@ class SendTest {
         assertArrayEquals(report, attachments.get(0).data);
         assertEquals("notes.txt", attachments.get(1).fileName);
         assertArrayEquals(notes, attachments.get(1).data);
+        assertEquals("2", mail.header("X-MAPI-Property-0E210003"), "PR_ATTACH_NUM");
     }
 
     @Test
