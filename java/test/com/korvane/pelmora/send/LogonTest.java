@@ -74,6 +74,20 @@ class LogonTest {
     }
 
     @Test
+    void aFailedSecondLogonLeavesTheSessionLoggedOff(Workstation workstation) {
+        initialize(workstation);
+        Mapi.JNIlogon(Mailboxes.PROFILE);
+        workstation.mapiemu("fault", "add", "MAPILogonEx", "0x80040115");
+        MapiException failure = assertThrows(MapiException.class, () -> Mapi.JNIlogon(Mailboxes.PROFILE));
+        assertEquals("Unable to logon. MAPILogonEx MAPI_E_NETWORK_ERROR(80040115)", failure.getMessage());
+        assertFalse(Mapi.JNIisLoggedOn());
+
+        Mapi.JNIaddTo("bob");
+        MapiException refused = assertThrows(MapiException.class, Mapi::JNIsend);
+        assertEquals("Not currently logged on. send", refused.getMessage());
+    }
+
+    @Test
     void aNullProfileNameRaisesNullPointerException(Workstation workstation) {
         initialize(workstation);
         assertThrows(NullPointerException.class, () -> Mapi.JNIlogon(null));
