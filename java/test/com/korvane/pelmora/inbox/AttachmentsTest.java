@@ -25,6 +25,8 @@ import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.extension.ExtendWith;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
 
 @ExtendWith(FreshWorkstation.class)
 class AttachmentsTest {
@@ -127,6 +129,17 @@ class AttachmentsTest {
     }
 
     @Test
+    void westernNamesAndDirectoriesKeepTheirLetters(Workstation workstation) throws IOException {
+        Mailboxes.deliver(workstation, "western-text.eml");
+        readInboxOf(BOB);
+        Path ablage = Files.createDirectories(workstation.driveC("Ablage f\u00fcr Bob"));
+
+        assertEquals("Bericht-\u00dc.txt", Mapi.JNIgetAttachment(0, "C:\\Ablage f\u00fcr Bob\\"));
+
+        assertEquals(List.of("Bericht-\u00dc.txt"), filesIn(ablage));
+    }
+
+    @Test
     void namesFromTheMessageNeverLeaveTheDirectory(Workstation workstation) throws IOException {
         Mailboxes.deliver(workstation, "hostile-names.eml");
         readInboxOf(BOB);
@@ -177,6 +190,33 @@ class AttachmentsTest {
         assertEquals("Attachment problem. Unable to write " + longer + "a.txt",
                 failureOf(() -> Mapi.JNIgetAttachment(0, longer)));
         assertEquals(List.of(), filesIn(workstation.driveC(longName + "x")));
+    }
+
+    // A failed MAPI step ends the operation at once; what was saved before stays.
+    @ParameterizedTest
+    @CsvSource(delimiter = '|', value = {
+        "IMsgStore::OpenEntry          | 0 | OpenEntry MAPI_E_NETWORK_ERROR(80040115)          |",
+        "IMessage::GetAttachmentTable  | 0 | GetAttachmentTable MAPI_E_NETWORK_ERROR(80040115) |",
+        "IMAPITable::SetColumns        | 0 | SetColumns MAPI_E_NETWORK_ERROR(80040115)         |",
+        "HrQueryAllRows                | 0 | HrQueryAllRows MAPI_E_NETWORK_ERROR(80040115)     |",
+        "IMessage::OpenAttach          | 0 | OpenAttach                                        |",
+        "IMessage::OpenAttach          | 2 | OpenAttach                                        | a.txt",
+        "IAttach::OpenProperty         | 0 | OpenProperty MAPI_E_NETWORK_ERROR(80040115)       |",
+        "IStream::Stat                 | 0 | Stat MAPI_E_NETWORK_ERROR(80040115)               |",
+        "IStream::Read                 | 2 | Read MAPI_E_NETWORK_ERROR(80040115)               | a.txt"})
+    void failedMapiStepIsAnAttachmentProblem(String call, int occurrence, String detail, String savedBefore,
+            Workstation workstation) throws IOException {
+        Mailboxes.deliver(workstation, "two-attachments.eml");
+        readInboxOf(BOB);
+        if (occurrence == 0) {
+            workstation.mapiemu("fault", "add", call, "0x80040115");
+        } else {
+            workstation.mapiemu("fault", "add", call, "0x80040115", Integer.toString(occurrence));
+        }
+
+        assertEquals("Attachment problem. " + detail, failureOf(() -> Mapi.JNIgetAttachment(0, "C:\\saved\\")));
+
+        assertEquals(savedBefore == null ? List.of() : List.of(savedBefore), filesIn(saved));
     }
 
     @Test

@@ -14,9 +14,11 @@ import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.testing.FreshWorkstation;
 import com.korvane.pelmora.testing.Workstation;
 import java.nio.charset.StandardCharsets;
+import java.util.Map;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.extension.ExtendWith;
+import org.junit.jupiter.api.function.Executable;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 import org.junit.jupiter.params.provider.ValueSource;
@@ -102,6 +104,16 @@ class InboxTest {
         long readsBefore = Workstation.callCount("IStream::Read");
         assertEquals(length, Mapi.JNIgetBody(0).length());
         assertEquals(pieces, Workstation.callCount("IStream::Read") - readsBefore);
+    }
+
+    @Test
+    void westernTextArrivesInJavaIntact(Workstation workstation) {
+        Mailboxes.deliver(workstation, "western-text.eml");
+        readInboxOf(BOB);
+
+        assertEquals("Gr\u00fc\u00dfe aus K\u00f6ln", Mapi.JNIgetSubject(0));
+        assertEquals("Zo\u00eb Fran\u00e7ois", Mapi.JNIgetSenderName(0));
+        assertEquals("Sch\u00f6ne Gr\u00fc\u00dfe \u20ac 5", Mapi.JNIgetBody(0));
     }
 
     @Test
@@ -223,11 +235,59 @@ class InboxTest {
         Mapi.JNIlogon(BOB);
 
         assertEquals("Unable to read messages. GetContentsTable", failureOf(Mapi::JNIread));
+        assertEquals("The fault plan of this workstation made IMAPIFolder::GetContentsTable fail.",
+                Mapi.JNIgetError());
 
         assertEquals(0, Mapi.JNIgetMessageCountAll());
         assertNull(Mapi.JNIgetSubject(0));
         assertEquals("Unable to get attachment. No email read. getAttachmentFileName",
                 failureOf(() -> Mapi.JNIgetAttachmentFileName(0)));
+    }
+
+    // Each MAPI step of a message operation names itself and MAPI's result;
+    // nothing is deleted, and only a failed save after the mark has marked it.
+    @ParameterizedTest
+    @CsvSource(delimiter = '|', value = {
+        "IMsgStore::OpenEntry        | getBody       | Cant retrieve message body. OpenEntry | 2",
+        "IMessage::GetProps          | getBody       | Cant retrieve message body. HrGetOneProp | 2",
+        "IMessage::OpenProperty      | getLongBody   | Cant retrieve message body. OpenProperty | 2",
+        "IStream::Read               | getLongBody   | Cant retrieve message body. Read | 2",
+        "IMsgStore::OpenEntry        | setReadFlag   | Cant set message to read status. OpenEntry | 2",
+        "IMessage::SetReadFlag       | setReadFlag   | Cant set message to read status. setReadFlag | 2",
+        "IMessage::SaveChanges       | setReadFlag   | Cant set message to read status. SaveChanges | 1",
+        "IMAPIFolder::DeleteMessages | deleteMessage | Unable to delete message. DeleteMessages | 2"})
+    void failedStepOfAMessageOperationIsNamed(String call, String operation, String text, int unreadAfter,
+            Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        Mailboxes.deliverBody(workstation, "Long body", Mailboxes.bodyOfLength(20_000));
+        readInboxOf(BOB);
+        int plain = indexOf("Quarterly figures");
+        int longBody = indexOf("Long body");
+        Map<String, Executable> operations = Map.of(
+                "getBody", () -> Mapi.JNIgetBody(plain),
+                "getLongBody", () -> Mapi.JNIgetBody(longBody),
+                "setReadFlag", () -> Mapi.JNIsetReadFlag(plain),
+                "deleteMessage", () -> Mapi.JNIdeleteMessage(plain));
+        workstation.mapiemu("fault", "add", call, "0x80040115");
+
+        assertEquals(text + " MAPI_E_NETWORK_ERROR(80040115)", failureOf(operations.get(operation)));
+
+        workstation.mapiemu("fault", "clear");
+        Mapi.JNIread();
+        assertEquals(2, Mapi.JNIgetMessageCountAll());
+        assertEquals(unreadAfter, Mapi.JNIgetMessageCountUnread());
+    }
+
+    @Test
+    void deletionThatReportsAWarningHasSucceeded(Workstation workstation) {
+        Mailboxes.deliver(workstation, "plain.eml");
+        readInboxOf(BOB);
+        workstation.mapiemu("fault", "add", "IMAPIFolder::DeleteMessages", "0x00040680");
+
+        Mapi.JNIdeleteMessage(0);
+
+        Mapi.JNIread();
+        assertEquals(0, Mapi.JNIgetMessageCountAll());
     }
 
     @Test

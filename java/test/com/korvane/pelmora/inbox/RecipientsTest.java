@@ -74,6 +74,19 @@ class RecipientsTest {
         assertArrayEquals(new String[] {"Carol Sender"}, Mapi.JNIgetRecipients(0, 1));
     }
 
+    @ParameterizedTest
+    @CsvSource(delimiter = '|', value = {"IMsgStore::OpenEntry | OpenEntry", "IMessage::GetRecipientTable | GetRecipientTable",
+        "IMAPITable::SetColumns | SetColumns", "HrQueryAllRows | HrQueryAllRows"})
+    void failedMapiStepIsReportedAsAnAttachmentProblem(String call, String label, Workstation workstation) {
+        Mailboxes.deliver(workstation, "recipients.eml");
+        readInboxOf(BOB);
+        Mapi.JNIgetAllRecipients(0);
+        workstation.mapiemu("fault", "add", call, "0x80040115");
+
+        assertEquals("Attachment problem. " + label + " MAPI_E_NETWORK_ERROR(80040115)",
+                failureOf(() -> Mapi.JNIgetRecipients(0, 1)));
+    }
+
     @Test
     void needsAnInboxSnapshotAndAValidIndex(Workstation workstation) {
         Mailboxes.addAlice(workstation);
