@@ -221,6 +221,18 @@ INSTANTIATE_TEST_SUITE_P(
         MailClientCase{"ExpandString",
                        {"add", kMailKey, "/ve", "/t", "REG_EXPAND_SZ", "/d", "Microsoft Outlook", "/f"},
                        {"reg", "set", kMailKey, "@", "REG_EXPAND_SZ", "Microsoft Outlook"}},
+        MailClientCase{"Number",
+                       {"add", kMailKey, "/ve", "/t", "REG_DWORD", "/d", "5", "/f"},
+                       {"reg", "set", kMailKey, "@", "REG_DWORD", "5"}},
+        // The wrapper shows the first string, so this one counts as set.
+        MailClientCase{"MultiString",
+                       {"add", kMailKey, "/ve", "/t", "REG_MULTI_SZ", "/d", "Microsoft Outlook\\0Other", "/f"},
+                       {"reg", "set", kMailKey, "@", "REG_MULTI_SZ", "Microsoft Outlook", "Other"}},
+        // More than the wrapper's 2048-byte data buffer: RegEnumValueA
+        // refuses it, and the value is not loaded.
+        MailClientCase{"TooLongToLoad",
+                       {"add", kMailKey, "/ve", "/d", std::string(3000, 'M'), "/f"},
+                       {"reg", "set", kMailKey, "@", "REG_SZ", std::string(3000, 'M')}},
         // A fresh emulated workstation has the key, empty.
         MailClientCase{"NoDefaultValue", {"delete", kMailKey, "/ve", "/f"}, {}},
         MailClientCase{"NoKey", {"delete", kMailKey, "/f"}, {"reg", "delete", kMailKey}}),
