@@ -21,6 +21,9 @@ const char* const kUsage =
     "  profile add NAME --exchange SERVER MAILBOX\n"
     "      make a MAPI profile with the Microsoft Exchange Server service (MSEMS)\n"
     "      for the mailbox MAILBOX on SERVER; the first profile becomes the default\n"
+    "  profile add NAME --pst PATH\n"
+    "      make a MAPI profile with a Personal Folders service (MSPST MS) keeping\n"
+    "      its folders at PATH (C:\\... or a host path)\n"
     "  profile list\n"
     "      one line per profile (the default one marked), then its services\n"
     "  profile remove NAME\n"
@@ -37,47 +40,65 @@ int failure(const std::string& message, HRESULT result) {
     return 2;
 }
 
-// The Exchange service as the service file describes it once patched; the
-// same description when the file lacks it.
-ServiceDescription exchangeService() {
+// A service as the service file describes it; the usual description when the
+// file lacks it (a fresh workstation has no Exchange service).
+ServiceDescription describedService(const std::string& name) {
     ServiceDescription description;
-    if (describeService("MSEMS", description)) return description;
-    description.name = "MSEMS";
-    description.displayName = "Microsoft Exchange Server";
+    if (describeService(name, description)) return description;
+    description.name = name;
     description.hasOwnDisplayName = true;
-    description.resourceFlags = SERVICE_SINGLE_COPY;
-    description.dllName = "emsui.dll";
-    description.entryName = "EMSCfg";
+    if (name == "MSEMS") {
+        description.displayName = "Microsoft Exchange Server";
+        description.resourceFlags = SERVICE_SINGLE_COPY;
+        description.dllName = "emsui.dll";
+        description.entryName = "EMSCfg";
+    } else {
+        description.displayName = "Personal Folders File (.pst)";
+        description.resourceFlags = SERVICE_NO_PRIMARY_IDENTITY;
+        description.dllName = "mspst.dll";
+        description.entryName = "PSTServiceEntry";
+    }
     return description;
 }
 
 int addProfile(const std::vector<std::string>& arguments) {
-    if (arguments.size() != 4 || arguments[1] != "--exchange")
-        return badInput("usage: profile add NAME --exchange SERVER MAILBOX");
+    bool exchange = arguments.size() == 4 && arguments[1] == "--exchange";
+    bool personalFolders = arguments.size() == 3 && arguments[1] == "--pst";
+    if (!exchange && !personalFolders)
+        return badInput("usage: profile add NAME --exchange SERVER MAILBOX | profile add NAME --pst PATH");
     // Words from the command line are UTF-8; the profiles keep ANSI texts.
     const std::string name = ansiFromUtf8(arguments[0]);
-    const std::string server = ansiFromUtf8(arguments[2]);
-    const std::string mailbox = ansiFromUtf8(arguments[3]);
+    std::vector<std::string> settings;
+    for (size_t i = 2; i < arguments.size(); ++i) settings.push_back(ansiFromUtf8(arguments[i]));
     if (!isValidProfileName(name))
         return badInput("\"" + arguments[0] + "\" is not a profile name: 1 to 64 characters, no backslash");
-    if (server.empty() || mailbox.empty()) return badInput("the server and the mailbox must not be empty");
+    for (const std::string& setting : settings)
+        if (setting.empty()) return badInput("the service's settings must not be empty");
     ProfileStore store;
     if (std::optional<std::string> existing = store.findProfile(name))
         return badInput("a profile named \"" + utf8FromAnsi(*existing) + "\" exists already");
 
+    ServiceDescription service = describedService(exchange ? "MSEMS" : "MSPST MS");
+    std::vector<Property> properties = servicePropertiesOf(service);
+    if (exchange) {
+        properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_NAME, settings[1]));
+        properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_SERVER, settings[0]));
+    } else {
+        properties.push_back(Property::text(PR_PST_PATH, settings[0]));
+    }
     HRESULT result = store.createProfile(name);
     if (FAILED(result)) return failure("cannot create the profile in the registry", result);
-    ServiceDescription service = exchangeService();
-    std::vector<Property> properties = servicePropertiesOf(service);
-    properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_NAME, mailbox));
-    properties.push_back(Property::text(PR_PROFILE_UNRESOLVED_SERVER, server));
     MAPIUID uid;
     if (FAILED(result = store.createService(name, service.name, properties, uid))) {
         store.deleteProfile(name);
-        return failure("cannot add the Exchange service to the profile", result);
+        return failure("cannot add the service to the profile", result);
     }
-    std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", arguments[0].c_str(), arguments[3].c_str(),
-                arguments[2].c_str());
+    if (exchange)
+        std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", arguments[0].c_str(), arguments[3].c_str(),
+                    arguments[2].c_str());
+    else
+        std::printf("Made the profile \"%s\" with the Personal Folders at %s.\n", arguments[0].c_str(),
+                    arguments[2].c_str());
     return 0;
 }
 

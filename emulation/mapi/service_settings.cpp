@@ -5,7 +5,7 @@ namespace mapiemu {
 std::vector<ServiceSetting> serviceSettings(const std::string& serviceName) {
     if (serviceName == "MSEMS")
         return {{PR_PROFILE_UNRESOLVED_NAME, "Mailbox: "}, {PR_PROFILE_UNRESOLVED_SERVER, "Microsoft Exchange server: "}};
-    if (serviceName == "MSPST MS") return {{kPersonalFoldersPath, "Personal Folders file: "}};
+    if (serviceName == "MSPST MS") return {{PR_PST_PATH, "Personal Folders file: "}};
     return {};
 }
 

@@ -11,9 +11,6 @@
 
 namespace mapiemu {
 
-// PR_PST_PATH, where a Personal Folders service keeps its file.
-inline constexpr ULONG kPersonalFoldersPath = PROP_TAG(PT_STRING8, 0x6700);
-
 struct ServiceSetting {
     ULONG tag;
     const char* prompt;

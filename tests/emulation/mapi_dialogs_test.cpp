@@ -75,11 +75,25 @@ TEST_F(DialogsTest, ChooseProfileTakesANameOrMakesANewProfile) {
 }
 
 TEST_F(DialogsTest, ANamedProfileThatExistsNeedsNoDialog) {
+    testsupport::mapiemu(workstation_.root(), {"mailbox", "add", "EXCH01", "sales", "Sales Team"});
     testsupport::mapiemu(workstation_.root(), {"profile", "add", "Sales", "--exchange", "EXCH01", "sales"});
-    testsupport::ProcessResult named = dialogs({"logon", "sales"}, "");
-    EXPECT_EQ(named.out.find("Choose Profile"), std::string::npos) << named.out;
-    testsupport::ProcessResult unknown = dialogs({"logon", "Other"}, "Sales\n");
-    EXPECT_EQ(unknown.out.find("Choose Profile\n  Sales\n"), 0u) << unknown.out;
+    EXPECT_EQ(dialogs({"logon", "sales"}, "").out, "\nMAPILogonEx 0x00000000\n");
+    EXPECT_EQ(dialogs({"logon", "Other"}, "Sales\n").out,
+              "Choose Profile\n"
+              "  Sales\n"
+              "Profile Name (or \"new\"): \n"
+              "MAPILogonEx 0x00000000\n");
+}
+
+TEST_F(DialogsTest, ANewProfileFromTheDialogIsLoggedOnTo) {
+    describeExchangeService();
+    testsupport::mapiemu(workstation_.root(), {"mailbox", "add", "EXCH01", "jdoe", "John Doe"});
+    testsupport::ProcessResult created = dialogs({"logon"}, "new Work jdoe EXCH01\n");
+    EXPECT_EQ(created.out.substr(created.out.rfind("\nMAPILogonEx")), "\nMAPILogonEx 0x00000000\n");
+    // A mailbox the server does not know fails the logon, yet the profile stays.
+    testsupport::ProcessResult unknownMailbox = dialogs({"logon"}, "new Other nobody EXCH01\n");
+    EXPECT_EQ(unknownMailbox.out.substr(unknownMailbox.out.rfind("\nMAPILogonEx")), "\nMAPILogonEx 0x80040111\n");
+    EXPECT_NE(profiles().find("Other\n"), std::string::npos);
 }
 
 }  // namespace

@@ -46,4 +46,25 @@ TEST_F(LogonTest, AProfileMustBeNamedOrDefaultWithoutTheDialog) {
     MAPIUninitialize();
 }
 
+TEST_F(LogonTest, ANamedOrDefaultProfileOpensASessionOverItsServices) {
+    testsupport::mapiemu(workstation_.root(), {"mailbox", "add", "EXCH01", "jdoe", "John Doe"});
+    testsupport::mapiemu(workstation_.root(), {"profile", "add", "Work", "--exchange", "EXCH01", "jdoe"});
+    testsupport::mapiemu(workstation_.root(), {"profile", "add", "Archive", "--pst", "C:\\Mail\\archive.pst"});
+    ASSERT_EQ(MAPIInitialize(nullptr), S_OK);
+    EXPECT_EQ(logon("WORK", MAPI_EXTENDED | MAPI_NEW_SESSION), S_OK) << "names match without regard to case";
+    EXPECT_EQ(logon(nullptr, MAPI_EXTENDED | MAPI_USE_DEFAULT), S_OK) << "the first profile is the default";
+    EXPECT_EQ(logon("Archive", MAPI_EXTENDED), S_OK);
+
+    MapiObject<IMAPISession> session;
+    ASSERT_EQ(MAPILogonEx(0, const_cast<LPTSTR>("Work"), nullptr, MAPI_EXTENDED, session.put()), S_OK);
+    MapiObject<IMAPITable> stores;
+    ASSERT_EQ(session->GetMsgStoresTable(0, stores.put()), S_OK);
+    ULONG count = 0;
+    ASSERT_EQ(stores->GetRowCount(0, &count), S_OK);
+    EXPECT_EQ(count, 2u) << "the Exchange private and public stores";
+    stores.reset();
+    session.reset();
+    MAPIUninitialize();
+}
+
 }  // namespace

@@ -44,6 +44,15 @@ TEST_F(MapiemuProfileTest, AddListAndRemoveOnAFreshWorkstation) {
               "  MSEMS (Microsoft Exchange Server), Mailbox jane, Microsoft Exchange server EXCH02\n");
 }
 
+TEST_F(MapiemuProfileTest, APersonalFoldersProfileNamesItsFile) {
+    testsupport::ProcessResult added = mapiemu({"profile", "add", "Archive", "--pst", "C:\\Mail\\archive.pst"});
+    EXPECT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(added.out, "Made the profile \"Archive\" with the Personal Folders at C:\\Mail\\archive.pst.\n");
+    EXPECT_EQ(mapiemu({"profile", "list"}).out,
+              "Archive (default)\n"
+              "  MSPST MS (Personal Folders File (.pst)), Personal Folders file C:\\Mail\\archive.pst\n");
+}
+
 TEST_F(MapiemuProfileTest, BadInputIsRefusedWithAMessage) {
     ASSERT_EQ(mapiemu({"profile", "add", "Work", "--exchange", "EXCH01", "jdoe"}).status, 0);
     struct Case {
@@ -53,7 +62,7 @@ TEST_F(MapiemuProfileTest, BadInputIsRefusedWithAMessage) {
     const Case cases[] = {
         {{"profile", "add", "WORK", "--exchange", "EXCH01", "jdoe"},
          "mapiemu profile: a profile named \"Work\" exists already\n"},
-        {{"profile", "add", "Work"}, "mapiemu profile: usage: profile add NAME --exchange SERVER MAILBOX\n"},
+        {{"profile", "add", "Work"}, "mapiemu profile: usage: profile add NAME --exchange SERVER MAILBOX | profile add NAME --pst PATH\n"},
         {{"profile", "add", "A\\B", "--exchange", "EXCH01", "jdoe"},
          "mapiemu profile: \"A\\B\" is not a profile name: 1 to 64 characters, no backslash\n"},
         {{"profile", "remove", "Nobody"}, "mapiemu profile: there is no profile named \"Nobody\"\n"},
