@@ -200,3 +200,28 @@ TEST_F(TarnwickProfileTest, LogonFailuresEndTheMethod) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TarnwickProfileTest, LogonDialogMakesAProfileThatLogsOn) {
+    mapiemu(workstation.root(), {"mailbox", "add", "EXSRV", "alice", "Alice Archer"});
+    auto result = runTarnwick(workstation, {"-x"}, "new Dialog alice EXSRV\n");
+    EXPECT_EQ(result.out.substr(0, kLogonInstruction.size()), kLogonInstruction);
+    EXPECT_TRUE(endsWith(result.out, "\nProfile created successfully using MAPILogonEx.\n")) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(isListed(profileListing(workstation), {"Dialog", "alice", "EXSRV"})) << profileListing(workstation);
+}
+
+TEST_F(TarnwickProfileTest, FailedLogoffIsReportedYetTheProfileCounts) {
+    mapiemu(workstation.root(), {"mailbox", "add", "EXSRV", "alice", "Alice Archer"});
+    mapiemu(workstation.root(), {"fault", "add", "IMAPISession::Logoff", "0x80040115"});
+    auto result = runTarnwick(workstation, {"-x"}, "new Dialog alice EXSRV\n");
+    EXPECT_TRUE(endsWith(result.out,
+                         "\nLogoff MAPI_E_NETWORK_ERROR(80040115)"
+                         "Profile created successfully using MAPILogonEx.\n"))
+        << result.out;
+    EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
