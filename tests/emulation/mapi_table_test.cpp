@@ -155,11 +155,8 @@ TEST_F(TableTest, RestrictionsSelectTheirRows) {
     cases[0].restriction.res.resContent = {FL_PREFIX | FL_IGNORECASE, PR_SUBJECT, &budget};
     cases[1] = {"full string respects case", {RES_CONTENT, {}}, {}};
     cases[1].restriction.res.resContent = {FL_FULLSTRING, PR_SUBJECT, &agenda};
-    cases[2] = {"substring", {RES_CONTENT, {}}, {"Budget review"}};
-    cases[2].restriction.res.resContent = {FL_SUBSTRING, PR_SUBJECT, &lunch};
-    cases[2].restriction.res.resContent.lpProp = &budget;
-    cases[2].restriction.res.resContent.ulFuzzyLevel = FL_SUBSTRING | FL_IGNORECASE;
-    cases[2].subjects = {"Budget", "Budget review"};
+    cases[2] = {"substring ignoring case", {RES_CONTENT, {}}, {"Budget", "Budget review"}};
+    cases[2].restriction.res.resContent = {FL_SUBSTRING | FL_IGNORECASE, PR_SUBJECT, &budget};
     cases[3] = {"property equal ignores case", {RES_PROPERTY, {}}, {"agenda"}};
     cases[3].restriction.res.resProperty = {RELOP_EQ, PR_SUBJECT, &agenda};
     cases[4] = {"bitmask", unread, {"agenda", "Budget review", "Lunch"}};
