@@ -20,6 +20,7 @@ const IID IID_IMsgStore = oleGuid(0x00020306);
 const IID IID_IMessage = oleGuid(0x00020307);
 const IID IID_IAttachment = oleGuid(0x00020308);
 const IID IID_IAddrBook = oleGuid(0x00020309);
+const IID IID_IMailUser = oleGuid(0x0002030A);
 const IID IID_IMAPIContainer = oleGuid(0x0002030B);
 const IID IID_IMAPIFolder = oleGuid(0x0002030C);
 const IID IID_IProfAdmin = oleGuid(0x0002031C);

@@ -7,10 +7,6 @@
 #include "emulation/exchange/message_content.h"
 #include "emulation/exchange/name_resolution.h"
 
-extern "C" {
-const IID IID_IMailUser = {0x0002030A, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-}
-
 namespace mapiemu {
 
 namespace {

@@ -26,6 +26,9 @@ template <class Interface>
 class PropObject : public ComObject<Interface> {
 public:
     HRESULT GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override {
+        // Asking the plan must not overwrite the failure being asked about.
+        HRESULT planned = plannedFault((interfaceName_ + "::GetLastError").c_str());
+        if (FAILED(planned)) return planned;
         return lastError_.get(hResult, ulFlags, lppMAPIError);
     }
 
