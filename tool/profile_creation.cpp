@@ -1,7 +1,6 @@
 #include "tool/profile_creation.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "common/mapi_owners.h"
 #include "platform/mapi.h"
