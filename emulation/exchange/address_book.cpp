@@ -39,15 +39,6 @@ HRESULT replaceEntryValues(ADRENTRY& entry, const PropertyBag& resolved) {
     return S_OK;
 }
 
-HRESULT copyEntryId(const std::string& bytes, ULONG* size, LPENTRYID* entryId) {
-    void* buffer = nullptr;
-    HRESULT result = MAPIAllocateBuffer(static_cast<ULONG>(bytes.size()), &buffer);
-    if (FAILED(result)) return result;
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    *size = static_cast<ULONG>(bytes.size());
-    *entryId = static_cast<LPENTRYID>(buffer);
-    return S_OK;
-}
 
 }  // namespace
 
@@ -135,7 +126,7 @@ HRESULT AddressBook::CreateOneOff(LPTSTR lpszName, LPTSTR lpszAdrType, LPTSTR lp
         return fail(MAPI_E_INVALID_PARAMETER, "CreateOneOff: an empty address type or address.");
     OneOffAddress address{lpszName, lpszAdrType, lpszAddress,
                           (ulFlags & MAPI_SEND_NO_RICH_INFO) ? MAPI_ONE_OFF_NO_RICH_INFO : 0};
-    HRESULT result = copyEntryId(oneOffEntryIdOf(address), lpcbEntryID, lppEntryID);
+    HRESULT result = allocateEntryId(oneOffEntryIdOf(address), lpcbEntryID, lppEntryID);
     return FAILED(result) ? fail(result, "CreateOneOff: out of memory.") : planned;
 }
 

@@ -1,13 +1,12 @@
 #include "emulation/exchange/exchange_session.h"
 
-#include <cstring>
-
 #include "emulation/core/faults.h"
 #include "emulation/core/table.h"
 #include "emulation/exchange/address_book.h"
 #include "emulation/exchange/entry_ids.h"
 #include "emulation/exchange/message_content.h"
 #include "emulation/exchange/message_store.h"
+#include "emulation/exchange/prop_values.h"
 #include "emulation/exchange/store_entries.h"
 
 namespace mapiemu {
@@ -94,15 +93,6 @@ std::vector<PropertyBag> statusRowsOf(const LogonContext& context) {
     return rows;
 }
 
-HRESULT copyToBuffer(const std::string& bytes, ULONG* size, LPENTRYID* entryId) {
-    void* buffer = nullptr;
-    HRESULT result = MAPIAllocateBuffer(static_cast<ULONG>(bytes.size()), &buffer);
-    if (FAILED(result)) return result;
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    *size = static_cast<ULONG>(bytes.size());
-    *entryId = static_cast<LPENTRYID>(buffer);
-    return S_OK;
-}
 
 }  // namespace
 
@@ -285,7 +275,7 @@ HRESULT ExchangeSession::QueryIdentity(ULONG* lpcbEntryID, LPENTRYID* lppEntryID
         identity = oneOffEntryIdOf({context_->profileName, "MAPI", context_->profileName, 0});
         answer = MAPI_W_NO_SERVICE;
     }
-    HRESULT result = copyToBuffer(identity, lpcbEntryID, lppEntryID);
+    HRESULT result = allocateEntryId(identity, lpcbEntryID, lppEntryID);
     return FAILED(result) ? fail(result, "QueryIdentity: out of memory.") : answer;
 }
 

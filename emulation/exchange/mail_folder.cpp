@@ -10,8 +10,7 @@ namespace mapiemu {
 
 namespace {
 
-constexpr ULONG kFolderEmptyFlags = 0x00000002 /* FOLDER_DIALOG */ | 0x00000008 /* DEL_ASSOCIATED */ |
-                                    DELETE_HARD_DELETE;
+constexpr ULONG kFolderEmptyFlags = FOLDER_DIALOG | DEL_ASSOCIATED | DELETE_HARD_DELETE;
 constexpr ULONG kReadFlags = SUPPRESS_RECEIPT | CLEAR_READ_FLAG | MAPI_DEFERRED_ERRORS | GENERATE_RECEIPT_ONLY |
                              CLEAR_RN_PENDING | CLEAR_NRN_PENDING | MESSAGE_DIALOG;
 

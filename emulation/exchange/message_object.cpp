@@ -241,7 +241,7 @@ HRESULT MessageObject::CreateAttach(LPCIID lpInterface, ULONG ulFlags, ULONG* lp
 HRESULT MessageObject::DeleteAttach(ULONG ulAttachmentNum, ULONG_PTR, LPMAPIPROGRESS, ULONG ulFlags) {
     HRESULT planned = enter("DeleteAttach");
     if (FAILED(planned)) return planned;
-    if (ulFlags & ~0x00000001 /* ATTACH_DIALOG */) return fail(MAPI_E_UNKNOWN_FLAGS, "DeleteAttach: unknown flags.");
+    if (ulFlags & ~ATTACH_DIALOG) return fail(MAPI_E_UNKNOWN_FLAGS, "DeleteAttach: unknown flags.");
     HRESULT result = checkChangeable("DeleteAttach");
     if (FAILED(result)) return result;
     auto found = std::find_if(content_.attachments.begin(), content_.attachments.end(),

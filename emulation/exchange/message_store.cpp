@@ -11,16 +11,6 @@ namespace {
 
 constexpr ULONG kLogoffFlags = LOGOFF_NO_WAIT | LOGOFF_ORDERLY | LOGOFF_PURGE | LOGOFF_ABORT | LOGOFF_QUIET;
 
-HRESULT copyToBuffer(const std::string& bytes, ULONG* size, LPENTRYID* entryId) {
-    void* buffer = nullptr;
-    HRESULT result = MAPIAllocateBuffer(static_cast<ULONG>(bytes.size()), &buffer);
-    if (FAILED(result)) return result;
-    std::memcpy(buffer, bytes.data(), bytes.size());
-    *size = static_cast<ULONG>(bytes.size());
-    *entryId = static_cast<LPENTRYID>(buffer);
-    return S_OK;
-}
-
 }  // namespace
 
 PropertyBag storePropertiesOf(const LogonContext& context, const StoreLocation& store) {
@@ -139,7 +129,7 @@ HRESULT MessageStore::GetReceiveFolder(LPTSTR lpszMessageClass, ULONG ulFlags, U
     std::string explicitClass = messageClass.compare(0, 3, "IPM") == 0 || messageClass.compare(0, 3, "ipm") == 0
                                     ? messageClass.substr(0, 3)
                                     : std::string();
-    result = copyToBuffer(folderEntryIdOf(access_.store, StoreFolder::Inbox), lpcbEntryID, lppEntryID);
+    result = allocateEntryId(folderEntryIdOf(access_.store, StoreFolder::Inbox), lpcbEntryID, lppEntryID);
     if (FAILED(result)) return fail(result, "GetReceiveFolder: out of memory.");
     if (lppszExplicitClass) {
         void* text = nullptr;

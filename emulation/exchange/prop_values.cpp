@@ -91,6 +91,16 @@ HRESULT applySetProps(PropertyBag& properties, ULONG count, LPSPropValue values,
     return handOutProblems(found, problems);
 }
 
+HRESULT allocateEntryId(const std::string& bytes, ULONG* size, LPENTRYID* entryId) {
+    void* buffer = nullptr;
+    HRESULT result = MAPIAllocateBuffer(static_cast<ULONG>(bytes.size()), &buffer);
+    if (FAILED(result)) return result;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    *size = static_cast<ULONG>(bytes.size());
+    *entryId = static_cast<LPENTRYID>(buffer);
+    return S_OK;
+}
+
 HRESULT applyDeleteProps(PropertyBag& properties, LPSPropTagArray tags, const IsComputed& isComputed,
                          LPSPropProblemArray* problems) {
     std::vector<Problem> found;

@@ -28,6 +28,9 @@ using IsComputed = std::function<bool(ULONG tag)>;
 HRESULT applySetProps(PropertyBag& properties, ULONG count, LPSPropValue values, const IsComputed& isComputed,
                       LPSPropProblemArray* problems);
 
+// An entry identifier in a new MAPI buffer, as OpenEntry's callers free it.
+HRESULT allocateEntryId(const std::string& bytes, ULONG* size, LPENTRYID* entryId);
+
 HRESULT applyDeleteProps(PropertyBag& properties, LPSPropTagArray tags, const IsComputed& isComputed,
                          LPSPropProblemArray* problems);
 
