@@ -250,9 +250,13 @@ struct ServiceFileCase {
 
 // Wine's WritePrivateProfileStringA writes the whole file anew from what it
 // parsed: blank lines dropped, the blanks around "=" of an entry removed,
-// every line ended by CRLF. Windows edits the file in place and leaves every
-// line it does not add as it was, and so does the emulated workstation; the
-// two agree once the layout is taken away.
+// every line ended by CRLF, anything after a section header's "]" dropped.
+// Windows edits the file in place and leaves every line it does not add as
+// it was, and so does the emulated workstation; the two agree once the layout
+// is taken away. (Wine also puts a new key after a section's last line, a
+// comment included, where the workstation puts it after the last entry; no
+// documentation says which, and the fixtures keep comments above the first
+// section, where real service files have them.)
 std::string asWineRewritesIt(const std::string& text) {
     std::istringstream lines(text);
     std::string line, rewritten;
