@@ -51,6 +51,17 @@ class LogonTest {
     }
 
     @Test
+    void aProfileWithoutAnExchangePrivateStoreCannotLogOn(Workstation workstation) {
+        Mailboxes.fourMailboxesAndAlicesProfile(workstation);
+        workstation.mapiemu("profile", "add", "Archive", "--pst", "C:\\Users\\alice\\archive.pst");
+        workstation.stdoutOf(Mapi::JNIinitialize);
+        MapiException failure = assertThrows(MapiException.class, () -> Mapi.JNIlogon("Archive"));
+        assertEquals("Can't create message. HrOpenExchangePrivateStore "
+                + "Please see MSDN Documentation for MAPI error (800B0001)", failure.getMessage());
+        assertFalse(Mapi.JNIisLoggedOn());
+    }
+
+    @Test
     void logonBeforeInitializeIsRefused(Workstation workstation) {
         Mailboxes.fourMailboxesAndAlicesProfile(workstation);
         workstation.mapiemu("fault", "add", "MAPIInitialize", "0x80004005");
