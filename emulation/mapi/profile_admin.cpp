@@ -33,19 +33,11 @@ std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
 bool ProfileAdmin::supportsInterface(REFIID riid) const { return sameIid(riid, IID_IProfAdmin); }
 
-HRESULT ProfileAdmin::GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) {
-    HRESULT planned = plannedFault("IProfAdmin::GetLastError");
-    if (FAILED(planned)) return planned;
-    return lastError_.get(hResult, ulFlags, lppMAPIError);
-}
-
 HRESULT ProfileAdmin::GetProfileTable(ULONG ulFlags, LPMAPITABLE* lppTable) {
     HRESULT planned = lastError_.plannedFault("IProfAdmin::GetProfileTable");
     if (FAILED(planned)) return planned;
-    if (!lppTable) return lastError_.fail(MAPI_E_INVALID_PARAMETER, "GetProfileTable needs an out pointer.");
-    *lppTable = nullptr;
-    if (ulFlags & MAPI_UNICODE) return lastError_.fail(MAPI_E_BAD_CHARWIDTH, "This workstation has no Unicode profiles.");
-    if (ulFlags) return lastError_.fail(MAPI_E_UNKNOWN_FLAGS, "GetProfileTable: unknown flags.");
+    HRESULT request = checkTableRequest("GetProfileTable", ulFlags, lppTable);
+    if (FAILED(request)) return request;
     *lppTable = new Table(profileRows, {PR_DISPLAY_NAME, PR_DEFAULT_PROFILE});
     return planned;
 }

@@ -2,14 +2,14 @@
 // it out.
 #pragma once
 
-#include "emulation/core/last_error.h"
-#include "emulation/core/object.h"
+#include "emulation/mapi/admin_object.h"
 
 namespace mapiemu {
 
-class ProfileAdmin : public ComObject<IProfAdmin> {
+class ProfileAdmin : public AdminObject<IProfAdmin> {
 public:
-    HRESULT GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
+    ProfileAdmin() : AdminObject("IProfAdmin") {}
+
     HRESULT GetProfileTable(ULONG ulFlags, LPMAPITABLE* lppTable) override;
     HRESULT CreateProfile(LPTSTR lpszProfileName, LPTSTR lpszPassword, ULONG_PTR ulUIParam, ULONG ulFlags) override;
     HRESULT DeleteProfile(LPTSTR lpszProfileName, ULONG ulFlags) override;
@@ -28,8 +28,6 @@ protected:
 
 private:
     HRESULT addDefaultServices(const std::string& profile);
-
-    LastError lastError_{"MAPI"};
 };
 
 }  // namespace mapiemu

@@ -46,19 +46,11 @@ std::string uidText(const MAPIUID& uid) { return serviceKeyName(uid); }
 
 bool ServiceAdmin::supportsInterface(REFIID riid) const { return sameIid(riid, IID_IMsgServiceAdmin); }
 
-HRESULT ServiceAdmin::GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) {
-    HRESULT planned = plannedFault("IMsgServiceAdmin::GetLastError");
-    if (FAILED(planned)) return planned;
-    return lastError_.get(hResult, ulFlags, lppMAPIError);
-}
-
 HRESULT ServiceAdmin::GetMsgServiceTable(ULONG ulFlags, LPMAPITABLE* lppTable) {
     HRESULT planned = lastError_.plannedFault("IMsgServiceAdmin::GetMsgServiceTable");
     if (FAILED(planned)) return planned;
-    if (!lppTable) return lastError_.fail(MAPI_E_INVALID_PARAMETER, "GetMsgServiceTable needs an out pointer.");
-    *lppTable = nullptr;
-    if (ulFlags & MAPI_UNICODE) return lastError_.fail(MAPI_E_BAD_CHARWIDTH, "This workstation has no Unicode profiles.");
-    if (ulFlags) return lastError_.fail(MAPI_E_UNKNOWN_FLAGS, "GetMsgServiceTable: unknown flags.");
+    HRESULT request = checkTableRequest("GetMsgServiceTable", ulFlags, lppTable);
+    if (FAILED(request)) return request;
     std::string profile = profile_;
     *lppTable = new Table([profile] { return serviceRows(profile); },
                           {PR_INSTANCE_KEY, PR_SERVICE_UID, PR_SERVICE_NAME, PR_DISPLAY_NAME, PR_RESOURCE_FLAGS});

@@ -3,16 +3,14 @@
 
 #include <string>
 
-#include "emulation/core/last_error.h"
-#include "emulation/core/object.h"
+#include "emulation/mapi/admin_object.h"
 
 namespace mapiemu {
 
-class ServiceAdmin : public ComObject<IMsgServiceAdmin> {
+class ServiceAdmin : public AdminObject<IMsgServiceAdmin> {
 public:
-    explicit ServiceAdmin(std::string profile) : profile_(std::move(profile)) {}
+    explicit ServiceAdmin(std::string profile) : AdminObject("IMsgServiceAdmin"), profile_(std::move(profile)) {}
 
-    HRESULT GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
     HRESULT GetMsgServiceTable(ULONG ulFlags, LPMAPITABLE* lppTable) override;
     HRESULT CreateMsgService(LPTSTR lpszService, LPTSTR lpszDisplayName, ULONG_PTR ulUIParam, ULONG ulFlags) override;
     HRESULT DeleteMsgService(LPMAPIUID lpUID) override;
@@ -32,7 +30,6 @@ protected:
 
 private:
     std::string profile_;
-    LastError lastError_{"MAPI"};
 };
 
 }  // namespace mapiemu
