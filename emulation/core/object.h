@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "mapiemu/mapi.h"
 
@@ -46,5 +47,14 @@ protected:
 private:
     std::atomic<ULONG> references_{1};
 };
+
+// Holds the one reference that `new` made and releases it once.
+struct ReleaseObject {
+    void operator()(IUnknown* object) const {
+        if (object) object->Release();
+    }
+};
+template <class Object>
+using OwnedObject = std::unique_ptr<Object, ReleaseObject>;
 
 }  // namespace mapiemu

@@ -85,6 +85,10 @@ bool StoreLocation::operator==(const StoreLocation& other) const {
            path == other.path;
 }
 
+bool StoreEntry::operator==(const StoreEntry& other) const {
+    return kind == other.kind && store == other.store && folder == other.folder && messageName == other.messageName;
+}
+
 std::string storeEntryIdOf(const StoreLocation& store) {
     return storeEntry(EntryKind::Store, store, StoreFolder::Root, std::string());
 }

@@ -45,6 +45,9 @@ struct StoreEntry {
     StoreLocation store;
     StoreFolder folder = StoreFolder::Root;
     std::string messageName;  // Message: the Maildir unique name
+
+    // The same object, as CompareEntryIDs answers.
+    bool operator==(const StoreEntry& other) const;
 };
 
 std::string storeEntryIdOf(const StoreLocation& store);

@@ -198,9 +198,8 @@ HRESULT ExchangeSession::OpenEntry(ULONG cbEntryID, LPENTRYID lpEntryID, LPCIID 
     std::optional<StoreEntry> entry = parseStoreEntryId(entryId);
     if (!entry) {
         // Not a store's: perhaps the address book's.
-        AddressBook* addressBook = new AddressBook(context_);
+        OwnedObject<AddressBook> addressBook(new AddressBook(context_));
         HRESULT result = addressBook->OpenEntry(cbEntryID, lpEntryID, lpInterface, ulFlags, lpulObjType, lppUnk);
-        addressBook->Release();
         return FAILED(result) ? result : planned;
     }
     if (!context_->hasStore(entry->store))
@@ -228,13 +227,11 @@ HRESULT ExchangeSession::CompareEntryIDs(ULONG cbEntryID1, LPENTRYID lpEntryID1,
     std::optional<StoreEntry> first = parseStoreEntryId(bytesOf(cbEntryID1, lpEntryID1));
     std::optional<StoreEntry> second = parseStoreEntryId(bytesOf(cbEntryID2, lpEntryID2));
     if (first && second) {
-        *lpulResult = first->kind == second->kind && first->store == second->store &&
-                      first->folder == second->folder && first->messageName == second->messageName;
+        *lpulResult = *first == *second;
         return planned;
     }
-    AddressBook* addressBook = new AddressBook(context_);
+    OwnedObject<AddressBook> addressBook(new AddressBook(context_));
     HRESULT result = addressBook->CompareEntryIDs(cbEntryID1, lpEntryID1, cbEntryID2, lpEntryID2, 0, lpulResult);
-    addressBook->Release();
     return FAILED(result) ? result : planned;
 }
 

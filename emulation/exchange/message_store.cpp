@@ -92,8 +92,7 @@ HRESULT MessageStore::CompareEntryIDs(ULONG cbEntryID1, LPENTRYID lpEntryID1, UL
     std::optional<StoreEntry> first = parseStoreEntryId(bytesOf(cbEntryID1, lpEntryID1));
     std::optional<StoreEntry> second = parseStoreEntryId(bytesOf(cbEntryID2, lpEntryID2));
     if (!first || !second) return fail(MAPI_E_UNKNOWN_ENTRYID, "CompareEntryIDs: not identifiers of this store.");
-    *lpulResult = first->kind == second->kind && first->store == second->store && first->folder == second->folder &&
-                  first->messageName == second->messageName;
+    *lpulResult = *first == *second;
     return planned;
 }
 
