@@ -2,6 +2,7 @@
 // files of the workstation.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,23 @@ LSTATUS openedKey(HKEY handle, REGSAM needed, OpenRegistryKey& key) {
     if (!resolveKeyHandle(handle, key)) return ERROR_INVALID_HANDLE;
     if ((key.access & needed) != needed) return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
+}
+
+// Runs inspect on the node of an open key; a key deleted since it was opened
+// answers ERROR_KEY_DELETED, as on Windows.
+LSTATUS inspectKey(const OpenRegistryKey& key, const std::function<LSTATUS(const RegistryKeyNode&)>& inspect) {
+    return inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
+        const RegistryKeyNode* node = findKey(hiveRoot, key.path);
+        return node ? inspect(*node) : ERROR_KEY_DELETED;
+    });
+}
+
+// The same for a change to the node, written back when change says so.
+LSTATUS changeKey(const OpenRegistryKey& key, const std::function<LSTATUS(RegistryKeyNode&, bool& changed)>& change) {
+    return changeHive(key.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
+        RegistryKeyNode* node = findKey(hiveRoot, key.path);
+        return node ? change(*node, changed) : ERROR_KEY_DELETED;
+    });
 }
 
 std::vector<std::string> parentOf(const std::vector<std::string>& path) {
@@ -163,20 +181,18 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LP
     OpenRegistryKey key;
     LSTATUS status = openedKey(hKey, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return status;
-    status = inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        const RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        if (!node) return ERROR_KEY_DELETED;
+    status = inspectKey(key, [&](const RegistryKeyNode& node) -> LSTATUS {
         DWORD longestSubkey = 0, longestValueName = 0, largestData = 0;
-        for (const RegistryKeyNode* subkey : node->subkeys())
+        for (const RegistryKeyNode* subkey : node.subkeys())
             longestSubkey = std::max(longestSubkey, static_cast<DWORD>(ansiOfUtf8(subkey->name()).size()));
-        for (const RegistryValueEntry& value : node->values()) {
+        for (const RegistryValueEntry& value : node.values()) {
             longestValueName = std::max(longestValueName, static_cast<DWORD>(ansiOfUtf8(value.name).size()));
             largestData = std::max(largestData, static_cast<DWORD>(ansiDataOf(value).size()));
         }
-        if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(node->subkeyCount());
+        if (lpcSubKeys) *lpcSubKeys = static_cast<DWORD>(node.subkeyCount());
         if (lpcbMaxSubKeyLen) *lpcbMaxSubKeyLen = longestSubkey;
         if (lpcbMaxClassLen) *lpcbMaxClassLen = 0;
-        if (lpcValues) *lpcValues = static_cast<DWORD>(node->values().size());
+        if (lpcValues) *lpcValues = static_cast<DWORD>(node.values().size());
         if (lpcbMaxValueNameLen) *lpcbMaxValueNameLen = longestValueName;
         if (lpcbMaxValueLen) *lpcbMaxValueLen = largestData;
         // The emulated registry keeps its rights as marks, not descriptors.
@@ -195,10 +211,8 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
     OpenRegistryKey key;
     LSTATUS status = openedKey(hKey, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return status;
-    status = inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        const RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        if (!node) return ERROR_KEY_DELETED;
-        std::vector<const RegistryKeyNode*> subkeys = node->subkeys();
+    status = inspectKey(key, [&](const RegistryKeyNode& node) -> LSTATUS {
+        std::vector<const RegistryKeyNode*> subkeys = node.subkeys();
         if (dwIndex >= subkeys.size()) return ERROR_NO_MORE_ITEMS;
         return copyNameOut(ansiOfUtf8(subkeys[dwIndex]->name()), lpName, lpcchName);
     });
@@ -214,11 +228,9 @@ LSTATUS WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWOR
     OpenRegistryKey key;
     LSTATUS status = openedKey(hKey, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return status;
-    return inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        const RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        if (!node) return ERROR_KEY_DELETED;
-        if (dwIndex >= node->values().size()) return ERROR_NO_MORE_ITEMS;
-        const RegistryValueEntry& value = node->values()[dwIndex];
+    return inspectKey(key, [&](const RegistryKeyNode& node) -> LSTATUS {
+        if (dwIndex >= node.values().size()) return ERROR_NO_MORE_ITEMS;
+        const RegistryValueEntry& value = node.values()[dwIndex];
         LSTATUS copied = copyNameOut(ansiOfUtf8(value.name), lpValueName, lpcchValueName);
         if (copied != ERROR_SUCCESS) return copied;
         return copyValueOut(value, lpType, lpData, lpcbData);
@@ -233,10 +245,8 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
     LSTATUS status = openedKey(hKey, KEY_QUERY_VALUE, key);
     if (status != ERROR_SUCCESS) return status;
     std::string name = lpValueName ? utf8OfAnsi(lpValueName) : std::string();
-    return inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        const RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        if (!node) return ERROR_KEY_DELETED;
-        const RegistryValueEntry* value = node->value(name);
+    return inspectKey(key, [&](const RegistryKeyNode& node) -> LSTATUS {
+        const RegistryValueEntry* value = node.value(name);
         if (!value) return ERROR_FILE_NOT_FOUND;
         return copyValueOut(*value, lpType, lpData, lpcbData);
     });
@@ -254,10 +264,8 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
     if (!isStorableName(value.name)) return ERROR_INVALID_PARAMETER;
     value.type = dwType;
     value.data = storedDataOf(dwType, lpData, cbData);
-    return changeHive(key.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
-        RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        if (!node) return ERROR_KEY_DELETED;
-        node->setValue(std::move(value));
+    return changeKey(key, [&](RegistryKeyNode& node, bool& changed) -> LSTATUS {
+        node.setValue(std::move(value));
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -269,10 +277,8 @@ LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     LSTATUS status = openedKey(hKey, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return status;
     std::string name = lpValueName ? utf8OfAnsi(lpValueName) : std::string();
-    return changeHive(key.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
-        RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        if (!node) return ERROR_KEY_DELETED;
-        changed = node->removeValue(name);
+    return changeKey(key, [&](RegistryKeyNode& node, bool& changed) -> LSTATUS {
+        changed = node.removeValue(name);
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
