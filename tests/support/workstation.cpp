@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -40,10 +42,14 @@ fs::path FreshWorkstation::driveC(const std::string& relative) const { return ro
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& root, const std::string& input,
                          const fs::path& directory) {
+    // A child that exits before reading all its input must not take the
+    // test down with SIGPIPE: the write then fails with EPIPE instead.
+    ::signal(SIGPIPE, SIG_IGN);
     int inPipe[2], outPipe[2], errPipe[2];
     if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
     pid_t child = ::fork();
     if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
         ::dup2(inPipe[0], 0);
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
@@ -74,7 +80,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& r
         if (outOpen) fds[count++] = {outPipe[0], POLLIN, 0};
         if (errOpen) fds[count++] = {errPipe[0], POLLIN, 0};
         if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
-        if (::poll(fds, count, 30000) <= 0) break;
+        int ready = ::poll(fds, count, 30000);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            // A child that hangs fails its test instead of hanging it.
+            ::kill(child, SIGKILL);
+            break;
+        }
         for (int i = 0; i < count; ++i) {
             if (!fds[i].revents) continue;
             if (fds[i].fd == inFd) {
