@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "session/mapi_session.h"
+#include "session/row_values.h"
 
 namespace {
 
@@ -14,11 +15,6 @@ LPSPropTagArray attachmentColumns() {
     static SizedSPropTagArray(kAttachmentColumnCount, columns) = {
         kAttachmentColumnCount, {PR_ATTACH_NUM, PR_ATTACH_LONG_FILENAME, PR_ATTACH_SIZE}};
     return reinterpret_cast<LPSPropTagArray>(&columns);
-}
-
-const SPropValue* columnValue(const SRow& row, AttachmentColumn column, ULONG propTag) {
-    if (column >= row.cValues || row.lpProps[column].ulPropTag != propTag) return nullptr;
-    return &row.lpProps[column];
 }
 
 // nullptr for a row without a file name, such as an embedded message.

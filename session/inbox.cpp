@@ -4,6 +4,7 @@
 
 #include "mapihelpers/folder_paths.h"
 #include "session/mapi_session.h"
+#include "session/row_values.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ LPSPropTagArray inboxColumns() {
         kInboxColumnCount,
         {PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_BODY, PR_MESSAGE_DELIVERY_TIME, PR_SUBJECT, PR_ATTACH_NUM}};
     return reinterpret_cast<LPSPropTagArray>(&columns);
-}
-
-// The row's value in a column, or nullptr when the store reported it with
-// another tag (an error value for a property the message lacks).
-const SPropValue* columnValue(const SRow& row, InboxColumn column, ULONG propTag) {
-    if (column >= row.cValues || row.lpProps[column].ulPropTag != propTag) return nullptr;
-    return &row.lpProps[column];
 }
 
 bool isUnreadRow(const SRow& row) {

@@ -1,5 +1,6 @@
 // Recipients of a received message, by their display names.
 #include "session/mapi_session.h"
+#include "session/row_values.h"
 
 namespace {
 
@@ -9,11 +10,6 @@ LPSPropTagArray recipientColumns() {
     static SizedSPropTagArray(kRecipientColumnCount, columns) = {
         kRecipientColumnCount, {PR_DISPLAY_NAME, PR_RECIPIENT_TYPE, PR_ADDRTYPE}};
     return reinterpret_cast<LPSPropTagArray>(&columns);
-}
-
-const SPropValue* columnValue(const SRow& row, RecipientColumn column, ULONG propTag) {
-    if (column >= row.cValues || row.lpProps[column].ulPropTag != propTag) return nullptr;
-    return &row.lpProps[column];
 }
 
 // The caller's 0, 1 and 2 name To, Cc and Bcc; anything else means To.
