@@ -1,5 +1,5 @@
-// CreateFileA, WriteFile, CloseHandle, LocalAlloc, LocalFree, and the host
-// path of a Windows path for the C library's own file calls.
+// CreateFileA, WriteFile, CloseHandle, DeleteFileA, LocalAlloc, LocalFree,
+// and the host path of a Windows path for the C library's own file calls.
 #pragma once
 
 #include <string>

@@ -70,26 +70,33 @@ private:
 class FileHandle {
 public:
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
+    ~FileHandle() { close(); }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     HANDLE get() const { return handle_; }
     explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Whether the last of the file reached the disk.
+    bool close() {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+    }
 
 private:
     HANDLE handle_;
 };
 
-// Creates or replaces the file with exactly these bytes.
+// Creates or replaces the file with exactly these bytes. A file cut short
+// would pass for a saved attachment, so it does not stay behind.
 bool writeAttachmentFile(const std::string& path, const void* bytes, DWORD size) {
     FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_ARCHIVE, nullptr));
     if (!file) return false;
-    if (size == 0) return true;
     DWORD written = 0;
-    return WriteFile(file.get(), bytes, size, &written, nullptr) && written == size;
+    bool complete = size == 0 || (WriteFile(file.get(), bytes, size, &written, nullptr) && written == size);
+    complete = file.close() && complete;
+    if (!complete) DeleteFileA(path.c_str());
+    return complete;
 }
 
 // Every attachment was tried; now the first that could not be written fails

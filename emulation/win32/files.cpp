@@ -1,5 +1,5 @@
-// CreateFileA, WriteFile and CloseHandle over host files, with the share
-// modes of the handles this process holds.
+// CreateFileA, WriteFile, CloseHandle and DeleteFileA over host files, with
+// the share modes of the handles this process holds.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +184,33 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
         table.files.erase(found);
     }
     if (::close(descriptor) != 0 && errno != EINTR) return failedCall(mapiemu::win32ErrorOfErrno(errno));
+    return TRUE;
+}
+
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+    mapiemu::noteCall("DeleteFileA");
+    if (!lpFileName) return failedCall(ERROR_INVALID_PARAMETER);
+    if (!*lpFileName) return failedCall(ERROR_PATH_NOT_FOUND);
+
+    // A symbolic link goes itself, not what it points to.
+    std::filesystem::path path = mapiemu::hostPathOf(lpFileName);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+        int failure = errno;
+        return failedCall(failure == ENOENT ? missingFileError(path) : mapiemu::win32ErrorOfErrno(failure));
+    }
+    if (S_ISDIR(status.st_mode)) return failedCall(ERROR_ACCESS_DENIED);
+    // The read-only attribute keeps a file from being deleted, even by root.
+    if (!S_ISLNK(status.st_mode) && (status.st_mode & S_IWUSR) == 0) return failedCall(ERROR_ACCESS_DENIED);
+
+    FileTable& table = fileTable();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    for (const auto& held : table.files) {
+        if (held.second.device == status.st_dev && held.second.inode == status.st_ino &&
+            !(held.second.share & FILE_SHARE_DELETE))
+            return failedCall(ERROR_SHARING_VIOLATION);
+    }
+    if (::unlink(path.c_str()) != 0) return failedCall(mapiemu::win32ErrorOfErrno(errno));
     return TRUE;
 }
 

@@ -1,5 +1,5 @@
-// CreateFileA, WriteFile, CloseHandle, LocalAlloc and LocalFree on the
-// emulated drive C:.
+// CreateFileA, WriteFile, CloseHandle, DeleteFileA, LocalAlloc and LocalFree
+// on the emulated drive C:.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -86,6 +86,43 @@ TEST(Win32Files, RightsShareModesAndHandles) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_FALSE(WriteFile(INVALID_HANDLE_VALUE, "x", 1, &written, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST(Win32Files, DeleteFileRemovesOnlyWhatWindowsWouldLetGo) {
+    FreshWorkstation workstation;
+    writeFile(workstation.driveC("Out/plain.txt"), "x");
+    writeFile(workstation.driveC("Out/locked.txt"), "x");
+    ::chmod(workstation.driveC("Out/locked.txt").c_str(), 0444);
+    writeFile(workstation.driveC("Out/open.txt"), "x");
+    writeFile(workstation.driveC("Out/shared.txt"), "x");
+    HANDLE exclusive = openFile("C:\\Out\\open.txt", GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ);
+    HANDLE deletable = openFile("C:\\Out\\shared.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_DELETE);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    ASSERT_NE(deletable, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* path;
+        DWORD lastError;  // ERROR_SUCCESS: deleted
+    };
+    const Case cases[] = {
+        {"C:\\Out\\plain.txt", ERROR_SUCCESS},
+        {"C:\\Out\\plain.txt", ERROR_FILE_NOT_FOUND},
+        {"C:\\Missing\\plain.txt", ERROR_PATH_NOT_FOUND},
+        {"C:\\Out", ERROR_ACCESS_DENIED},
+        {"C:\\Out\\locked.txt", ERROR_ACCESS_DENIED},
+        {"C:\\Out\\open.txt", ERROR_SHARING_VIOLATION},
+        {"C:\\Out\\shared.txt", ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(DeleteFileA(c.path) != FALSE, c.lastError == ERROR_SUCCESS) << c.path;
+        EXPECT_EQ(GetLastError(), c.lastError) << c.path;
+    }
+    EXPECT_TRUE(CloseHandle(exclusive));
+    EXPECT_TRUE(CloseHandle(deletable));
+    EXPECT_TRUE(DeleteFileA("C:\\Out\\open.txt"));
+    EXPECT_FALSE(std::filesystem::exists(workstation.driveC("Out/open.txt")));
+    EXPECT_FALSE(std::filesystem::exists(workstation.driveC("Out/shared.txt")));
+    EXPECT_TRUE(std::filesystem::exists(workstation.driveC("Out/locked.txt")));
 }
 
 TEST(Win32Files, AnAttachmentNameInTheAnsiCodePageIsAUtf8HostName) {

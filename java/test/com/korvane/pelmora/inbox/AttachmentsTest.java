@@ -11,6 +11,7 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.testing.FreshWorkstation;
@@ -173,6 +174,21 @@ class AttachmentsTest {
         assertTrue(Files.isDirectory(saved.resolve("a.txt")));
         assertEquals("Attachment problem. Unable to write C:\\missing\\a.txt",
                 failureOf(() -> Mapi.JNIgetAttachment(0, 0, "C:\\missing\\")));
+    }
+
+    @Test
+    void fileCutShortDoesNotStayBehind(Workstation workstation) throws IOException {
+        Path fullDisk = Path.of("/dev/full");
+        assumeTrue(Files.isWritable(fullDisk), "no /dev/full to stand in for a full disk");
+        Mailboxes.deliver(workstation, "two-attachments.eml");
+        readInboxOf(BOB);
+        Files.createSymbolicLink(saved.resolve("a.txt"), fullDisk);
+
+        assertEquals("Attachment problem. Unable to write C:\\saved\\a.txt",
+                failureOf(() -> Mapi.JNIgetAttachment(0, "C:\\saved\\")));
+
+        assertEquals(List.of("b.pdf"), filesIn(saved));
+        assertArrayEquals(B_PDF, Files.readAllBytes(saved.resolve("b.pdf")));
     }
 
     @Test
