@@ -14,7 +14,9 @@ import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.testing.FreshWorkstation;
 import com.korvane.pelmora.testing.Workstation;
 import java.nio.charset.StandardCharsets;
+import java.util.List;
 import java.util.Map;
+import java.util.stream.Collectors;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.extension.ExtendWith;
@@ -94,15 +96,19 @@ class InboxTest {
 
     // A body too long for one property value comes through the stream; a
     // multiple of 255 bytes ends with an empty read, any other length with a
-    // short one.
+    // short one. Short bodies take that way when HrGetOneProp says so.
     @ParameterizedTest
-    @CsvSource({"17850, 71", "17851, 71", "70000, 275"})
-    void longBodyIsReadIn255BytePieces(int length, long pieces, Workstation workstation) {
-        Mailboxes.deliverBody(workstation, "Long body", Mailboxes.bodyOfLength(length));
+    @CsvSource({"254, 1, true", "255, 2, true", "300, 2, true", "510, 3, true", "17850, 71, false",
+        "17851, 71, false", "70000, 275, false"})
+    void longBodyIsReadIn255BytePieces(int length, long pieces, boolean tooLongForHrGetOneProp,
+            Workstation workstation) {
+        byte[] body = Mailboxes.bodyOfLength(length);
+        Mailboxes.deliverBody(workstation, "Long body", body);
         readInboxOf(BOB);
+        if (tooLongForHrGetOneProp) workstation.mapiemu("fault", "add", "HrGetOneProp", "0x8007000E");
 
         long readsBefore = Workstation.callCount("IStream::Read");
-        assertEquals(length, Mapi.JNIgetBody(0).length());
+        assertEquals(new String(body, StandardCharsets.US_ASCII), Mapi.JNIgetBody(0));
         assertEquals(pieces, Workstation.callCount("IStream::Read") - readsBefore);
     }
 
@@ -143,6 +149,12 @@ class InboxTest {
 
         assertTrue(Mapi.JNIisUnread(plain));
         assertEquals(3, Mapi.JNIgetMessageCountUnread());
+        // Another process reads the mailbox from disk.
+        List<String> listed = workstation.mapiemu("list", Mailboxes.SERVER, "bob").out().lines().sorted()
+                .collect(Collectors.toList());
+        assertEquals(List.of("read\tCarol Sender <carol@example.com>\tQuarterly figures\t0",
+                "read\tCarol Sender <carol@example.com>\tWho gets this\t0",
+                "unread\tCarol Sender <carol@example.com>\t\t0"), listed);
 
         Mapi.JNIunInitialize();
         readInboxOf(BOB);
@@ -163,8 +175,10 @@ class InboxTest {
         assertEquals(2, Mapi.JNIgetMessageCountAll());
         assertEquals("Quarterly figures", Mapi.JNIgetSubject(plain));
         assertEquals("Carol Sender", Mapi.JNIgetSenderName(plain));
-        assertTrue(failureOf(() -> Mapi.JNIgetBody(plain)).startsWith("Cant retrieve message body. OpenEntry MAPI_E_"));
-        assertTrue(failureOf(() -> Mapi.JNIsetReadFlag(plain)).startsWith("Cant set message to read status. OpenEntry "));
+        assertEquals("Cant retrieve message body. OpenEntry MAPI_E_NOT_FOUND(8004010F)",
+                failureOf(() -> Mapi.JNIgetBody(plain)));
+        assertEquals("Cant set message to read status. OpenEntry MAPI_E_NOT_FOUND(8004010F)",
+                failureOf(() -> Mapi.JNIsetReadFlag(plain)));
 
         Mapi.JNIread();
         assertEquals(1, Mapi.JNIgetMessageCountAll());
