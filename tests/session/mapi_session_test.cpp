@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mapiemu/accounting.h"
+#include "tests/session/session_failure.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -16,22 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::FreshWorkstation;
 
-// The code a session operation threw, with the detail it recorded.
-struct Failure {
-    int code = -1;
-    std::string detail;
-};
-
-template <class Operation>
-Failure failureOf(MapiSession& session, Operation operation) {
-    try {
-        operation();
-    } catch (int code) {
-        return {code, session.detailText()};
-    }
-    ADD_FAILURE() << "no code was thrown";
-    return {};
-}
+using sessiontest::Failure;
+using sessiontest::failureOf;
 
 class MapiSessionTest : public ::testing::Test {
 protected:

@@ -1,0 +1,44 @@
+// Bob's mailbox on the emulated server EXSRV with a profile "Bob", filled
+// from the .eml fixtures of the JVM tests; the emulation's accounting must be
+// back to zero once the test's session is gone.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mapiemu/accounting.h"
+#include "session/mapi_session.h"
+#include "tests/session/session_failure.h"
+#include "tests/support/workstation.h"
+
+namespace sessiontest {
+
+class BobsMailboxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::mapiemu(workstation.root(), {"mailbox", "add", "EXSRV", "bob", "Bob Builder", "bob@example.com"});
+        testsupport::mapiemu(workstation.root(), {"profile", "add", "Bob", "--exchange", "EXSRV", "bob"});
+    }
+    void TearDown() override {
+        EXPECT_EQ(MapiEmuLiveObjects(), 0) << "live MAPI objects after the session is gone";
+        EXPECT_EQ(MapiEmuOutstandingBuffers(), 0) << "MAPI buffers after the session is gone";
+    }
+
+    void deliver(const std::string& fixtureName) {
+        testsupport::mapiemu(workstation.root(),
+                             {"deliver", "EXSRV", "bob",
+                              std::string(PELMORA_SOURCE_DIR) + "/java/test/com/korvane/pelmora/inbox/" + fixtureName});
+    }
+    void planFaults(const std::string& plan) { testsupport::writeFile(workstation.root() / "faults", plan); }
+
+    static void readInbox(MapiSession& session) {
+        session.initialize();
+        session.logon("Bob");
+        session.read();
+    }
+
+    testsupport::FreshWorkstation workstation;
+};
+
+}  // namespace sessiontest
