@@ -49,27 +49,64 @@ std::string timestamp(std::time_t when) {
     return stamp;
 }
 
+// The lines of the section of that name, header first, blank lines dropped;
+// empty when the text has no such section.
+std::vector<std::string> sectionLines(const std::string& text, const std::string& section) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : nonBlankLines(text)) {
+        if (line[0] == '[') inside = line == "[" + section + "]";
+        if (inside) lines.push_back(line);
+    }
+    return lines;
+}
+
+// What -p prints for the entries it writes, given as INI lines.
+std::string createdEntries(const std::vector<std::string>& iniLines) {
+    std::string printed, section;
+    for (const std::string& line : iniLines) {
+        if (line[0] == '[') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        size_t equals = line.find('=');
+        printed += "Created entry section: " + section + "\n";
+        printed += "Created entry key: " + line.substr(0, equals) + "\n";
+        printed += "Created entry value: " + line.substr(equals + 1) + "\n";
+    }
+    return printed;
+}
+
 class TarnwickServiceFileTest : public testing::Test {
 protected:
     void SetUp() override { tarnwicktest::initialise(workstation); }
 
     fs::path serviceFile() const { return tarnwicktest::serviceFile(workstation); }
 
-    // Splits the output after the search into the backup line's name and the
-    // rest; fails the test unless the backup lies beside the service file
-    // with the run's own time stamp.
-    std::string backupAndRest(const std::string& afterSearch, std::time_t started, fs::path& backup) {
+    // Runs -p on the service file at C:\Windows\system32 and checks what every
+    // run that finds it shows: status 0, nothing on standard error, the
+    // search, and a backup beside the file, named with the run's own time
+    // stamp and holding what the file held. Returns the output after the
+    // backup line.
+    std::string patchFoundFile() {
+        std::string before = readFile(serviceFile());
+        std::time_t started = std::time(nullptr);
+        auto result = runTarnwick(workstation, {"-p"});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+
         std::smatch match;
-        static const std::regex backupLine(
-            R"(^File was backed up as C:\\Windows\\system32\\mapisvc\.inf\.(\d{14})\.bak\.\n)");
-        if (!std::regex_search(afterSearch, match, backupLine)) {
-            ADD_FAILURE() << "no backup line in: " << afterSearch;
-            return afterSearch;
+        static const std::regex searchAndBackup(
+            literally(kFoundAtSystem32) +
+            R"(File was backed up as C:\\Windows\\system32\\mapisvc\.inf\.(\d{14})\.bak\.\n)");
+        if (!std::regex_search(result.out, match, searchAndBackup, std::regex_constants::match_continuous)) {
+            ADD_FAILURE() << "no search and backup in: " << result.out;
+            return result.out;
         }
         std::string stamp = match[1];
         EXPECT_GE(stamp, timestamp(started));
         EXPECT_LE(stamp, timestamp(std::time(nullptr)));
-        backup = serviceFile().string() + "." + stamp + ".bak";
+        EXPECT_EQ(readFile(serviceFile().string() + "." + stamp + ".bak"), before);
         return match.suffix();
     }
 
@@ -79,65 +116,45 @@ protected:
 TEST_F(TarnwickServiceFileTest, CompleteFileIsBackedUpAndLeftUnchanged) {
     std::string complete = fixture("mapisvc_complete.inf");
     writeFile(serviceFile(), complete);
-    std::time_t started = std::time(nullptr);
-    auto result = runTarnwick(workstation, {"-p"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    ASSERT_EQ(result.out.substr(0, std::string(kFoundAtSystem32).size()), kFoundAtSystem32);
-    fs::path backup;
-    EXPECT_EQ(backupAndRest(result.out.substr(std::string(kFoundAtSystem32).size()), started, backup), "");
-    EXPECT_EQ(readFile(backup), complete);
+    EXPECT_EQ(patchFoundFile(), "");
     EXPECT_EQ(readFile(serviceFile()), complete);
 }
 
 TEST_F(TarnwickServiceFileTest, MissingSectionsAreAppendedInTableOrder) {
-    std::string original = fixture("mapisvc_without_msems.inf");
-    writeFile(serviceFile(), original);
-    std::time_t started = std::time(nullptr);
-    auto result = runTarnwick(workstation, {"-p"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    ASSERT_EQ(result.out.substr(0, std::string(kFoundAtSystem32).size()), kFoundAtSystem32);
-    fs::path backup;
-    std::string created = backupAndRest(result.out.substr(std::string(kFoundAtSystem32).size()), started, backup);
-    EXPECT_EQ(readFile(backup), original);
-
-    const std::vector<std::string> msems = {
-        "PR_DISPLAY_NAME=Microsoft Exchange Server",
-        "Sections=MSEMS_MSMail_Section",
-        "PR_SERVICE_DLL_NAME=emsui.dll",
-        "PR_SERVICE_INSTALL_ID={6485D26A-C2AC-11D1-AD3E-10A0C911C9C0}",
-        "PR_SERVICE_ENTRY_NAME=EMSCfg",
-        "PR_RESOURCE_FLAGS=SERVICE_SINGLE_COPY",
-        "WIZARD_ENTRY_NAME=EMSWizardEntry",
-        "Providers=EMS_DSA, EMS_MDB_public, EMS_MDB_private, EMS_RXP, EMS_MSX, EMS_Hook",
-        "PR_SERVICE_SUPPORT_FILES=emsui.dll,emsabp.dll,emsmdb.dll",
+    // The complete file, written by hand, is the measure of every entry.
+    const std::string complete = fixture("mapisvc_complete.inf");
+    const std::vector<std::string> providerSections = {
+        "MSEMS", "EMS_MDB_public", "EMS_MDB_private", "EMS_DSA", "MSEMS_MSMail_Section", "EMS_RXP", "EMS_MSX",
+        "EMS_Hook"};
+    const struct {
+        const char* title;
+        std::string original;
+        std::vector<std::string> missing;
+        size_t createdLines;
+    } cases[] = {
+        {"without MSEMS and EMS_Hook", fixture("mapisvc_without_msems.inf"), {"MSEMS", "EMS_Hook"}, 45},
+        {"without any section of the service's own",
+         complete.substr(0, complete.find("[MSEMS]")) + complete.substr(complete.find("[MSPST MS]")),
+         providerSections, 56 * 3},
     };
-    const std::vector<std::string> hook = {
-        "PR_DISPLAY_NAME=MS Exchange Hook",    "PR_PROVIDER_DISPLAY=MS Exchange Hook",
-        "PR_PROVIDER_DLL_NAME=EMSMDB.DLL",     "PR_SERVICE_INSTALL_ID={6485D26A-C2AC-11D1-AD3E-10A0C911C9C0}",
-        "PR_RESOURCE_TYPE=MAPI_HOOK_PROVIDER", "PR_RESOURCE_FLAGS=HOOK_INBOUND",
-    };
-
-    std::string expectedOutput;
-    std::vector<std::string> expectedLines;
-    for (const auto& [section, entries] : {std::pair{"MSEMS", msems}, std::pair{"EMS_Hook", hook}}) {
-        expectedLines.push_back(std::string("[") + section + "]");
-        for (const std::string& entry : entries) {
-            size_t equals = entry.find('=');
-            expectedOutput += std::string("Created entry section: ") + section + "\n";
-            expectedOutput += "Created entry key: " + entry.substr(0, equals) + "\n";
-            expectedOutput += "Created entry value: " + entry.substr(equals + 1) + "\n";
-            expectedLines.push_back(entry);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        writeFile(serviceFile(), c.original);
+        std::vector<std::string> expectedLines;
+        for (const std::string& section : c.missing) {
+            std::vector<std::string> lines = sectionLines(complete, section);
+            expectedLines.insert(expectedLines.end(), lines.begin(), lines.end());
         }
-    }
-    EXPECT_EQ(created, expectedOutput);
-    EXPECT_EQ(nonBlankLines(created).size(), 45u);
 
-    // Everything that was there stays byte for byte; the new sections follow.
-    std::string patched = readFile(serviceFile());
-    ASSERT_EQ(patched.substr(0, original.size()), original);
-    EXPECT_EQ(nonBlankLines(patched.substr(original.size())), expectedLines);
+        std::string created = patchFoundFile();
+        EXPECT_EQ(created, createdEntries(expectedLines));
+        EXPECT_EQ(nonBlankLines(created).size(), c.createdLines);
+
+        // Everything that was there stays byte for byte; the new sections follow.
+        std::string patched = readFile(serviceFile());
+        ASSERT_EQ(patched.substr(0, c.original.size()), c.original);
+        EXPECT_EQ(nonBlankLines(patched.substr(c.original.size())), expectedLines);
+    }
 }
 
 TEST_F(TarnwickServiceFileTest, PresentKeysAreKeptWhateverTheirValueButTheMarkerIsOverwritten) {
@@ -152,12 +169,7 @@ TEST_F(TarnwickServiceFileTest, PresentKeysAreKeptWhateverTheirValueButTheMarker
     replace("WIZARD_ENTRY_NAME=EMSWizardEntry\r\n", "WIZARD_ENTRY_NAME=!@#$%\r\n");
     writeFile(serviceFile(), complete);
 
-    std::time_t started = std::time(nullptr);
-    auto result = runTarnwick(workstation, {"-p"});
-    EXPECT_EQ(result.status, 0);
-    ASSERT_EQ(result.out.substr(0, std::string(kFoundAtSystem32).size()), kFoundAtSystem32);
-    fs::path backup;
-    EXPECT_EQ(backupAndRest(result.out.substr(std::string(kFoundAtSystem32).size()), started, backup),
+    EXPECT_EQ(patchFoundFile(),
               "Created entry section: MSEMS\n"
               "Created entry key: WIZARD_ENTRY_NAME\n"
               "Created entry value: EMSWizardEntry\n");
@@ -175,12 +187,7 @@ TEST_F(TarnwickServiceFileTest, EntryThatCannotBeWrittenIsNotClaimedAsCreated) {
     writeFile(serviceFile(), withoutHook);
     fs::permissions(serviceFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    std::time_t started = std::time(nullptr);
-    auto result = runTarnwick(workstation, {"-p"});
-    EXPECT_EQ(result.status, 0);
-    ASSERT_EQ(result.out.substr(0, std::string(kFoundAtSystem32).size()), kFoundAtSystem32);
-    fs::path backup;
-    EXPECT_EQ(backupAndRest(result.out.substr(std::string(kFoundAtSystem32).size()), started, backup),
+    EXPECT_EQ(patchFoundFile(),
               "Unable to create entry PR_DISPLAY_NAME in section EMS_Hook.\n"
               "Unable to create entry PR_PROVIDER_DISPLAY in section EMS_Hook.\n"
               "Unable to create entry PR_PROVIDER_DLL_NAME in section EMS_Hook.\n"
@@ -188,7 +195,6 @@ TEST_F(TarnwickServiceFileTest, EntryThatCannotBeWrittenIsNotClaimedAsCreated) {
               "Unable to create entry PR_RESOURCE_TYPE in section EMS_Hook.\n"
               "Unable to create entry PR_RESOURCE_FLAGS in section EMS_Hook.\n");
     EXPECT_EQ(readFile(serviceFile()), withoutHook);
-    EXPECT_EQ(readFile(backup), withoutHook);
 }
 
 TEST_F(TarnwickServiceFileTest, NoServiceFileAtEitherPlace) {
