@@ -1,21 +1,19 @@
 // The command line of tarnwick: one action per run, usage and exit statuses.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/process/tarnwick_process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using tarnwicktest::runFromItsFolder;
 using tarnwicktest::runTarnwick;
 using tarnwicktest::usageListing;
 
 TEST(TarnwickCommandLineTest, NoArgumentIsRejected) {
     testsupport::FreshWorkstation workstation;
-    fs::path tool(PELMORA_TARNWICK);
-    auto result = testsupport::runProcess({"./tarnwick"}, workstation.root(), "", tool.parent_path());
+    auto result = runFromItsFolder(workstation, {});
     EXPECT_EQ(result.err, usageListing("tarnwick"));
     EXPECT_EQ(result.out, "\nERROR: Invalid number of arguments\n");
     EXPECT_EQ(result.status, 1);
@@ -23,10 +21,9 @@ TEST(TarnwickCommandLineTest, NoArgumentIsRejected) {
 
 TEST(TarnwickCommandLineTest, HelpNamesTheProgramAsStarted) {
     testsupport::FreshWorkstation workstation;
-    fs::path tool(PELMORA_TARNWICK);
     for (const char* option : {"-h", "-help"}) {
         SCOPED_TRACE(option);
-        auto result = testsupport::runProcess({"./tarnwick", option}, workstation.root(), "", tool.parent_path());
+        auto result = runFromItsFolder(workstation, {option});
         EXPECT_EQ(result.err, usageListing("./tarnwick"));
         EXPECT_EQ(result.out, "\n");
         EXPECT_EQ(result.status, 0);
@@ -35,10 +32,9 @@ TEST(TarnwickCommandLineTest, HelpNamesTheProgramAsStarted) {
 
 TEST(TarnwickCommandLineTest, UnknownWordsAreRejectedWithTheListingFromTheFirstLetter) {
     testsupport::FreshWorkstation workstation;
-    fs::path tool(PELMORA_TARNWICK);
     for (const char* word : {"--help", "-H", "-P", "help", "p", "-"}) {
         SCOPED_TRACE(word);
-        auto result = testsupport::runProcess({"./tarnwick", word}, workstation.root(), "", tool.parent_path());
+        auto result = runFromItsFolder(workstation, {word});
         EXPECT_EQ(result.err, usageListing("tarnwick"));
         EXPECT_EQ(result.out, "\nERROR: Invalid argument\n");
         EXPECT_EQ(result.status, 1);

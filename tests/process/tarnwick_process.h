@@ -17,6 +17,14 @@ inline testsupport::ProcessResult runTarnwick(const testsupport::FreshWorkstatio
     return testsupport::runProcess(argv, workstation.root(), input);
 }
 
+// Runs tarnwick as a user in its own folder would start it: as ./tarnwick.
+inline testsupport::ProcessResult runFromItsFolder(const testsupport::FreshWorkstation& workstation,
+                                                   const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"./tarnwick"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::runProcess(argv, workstation.root(), "", std::filesystem::path(PELMORA_TARNWICK).parent_path());
+}
+
 // The listing the parser writes to standard error, naming the program so.
 inline std::string usageListing(const std::string& programName) {
     return "\nUsage: " + programName +

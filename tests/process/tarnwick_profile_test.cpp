@@ -44,13 +44,15 @@ bool isListed(const std::string& listing, const ExchangeProfile& profile) {
     return false;
 }
 
+// A workstation whose service file knows the Exchange service, as after -p.
+void prepareForExchange(const testsupport::FreshWorkstation& workstation) {
+    tarnwicktest::initialise(workstation);
+    testsupport::writeFile(tarnwicktest::serviceFile(workstation), tarnwicktest::fixture("mapisvc_complete.inf"));
+}
+
 class TarnwickProfileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        tarnwicktest::initialise(workstation);
-        // A service file that knows the Exchange service, as after -p.
-        testsupport::writeFile(tarnwicktest::serviceFile(workstation), tarnwicktest::fixture("mapisvc_complete.inf"));
-    }
+    void SetUp() override { prepareForExchange(workstation); }
 
     testsupport::FreshWorkstation workstation;
 };
@@ -110,8 +112,7 @@ TEST_F(TarnwickProfileTest, ProfAdminReportsTheFailingStepOnTheVerdictsLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         testsupport::FreshWorkstation fresh;
-        tarnwicktest::initialise(fresh);
-        testsupport::writeFile(tarnwicktest::serviceFile(fresh), tarnwicktest::fixture("mapisvc_complete.inf"));
+        prepareForExchange(fresh);
         mapiemu(fresh.root(), {"fault", "add", c.call, c.result});
         auto result = runTarnwick(fresh, {"-i"}, "Faulty alice EXSRV\n");
         // Every answer is read before MAPI is touched.
@@ -198,10 +199,6 @@ TEST_F(TarnwickProfileTest, LogonFailuresEndTheMethod) {
     }
     EXPECT_EQ(profileListing(workstation).find("Dialog"), std::string::npos);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(TarnwickProfileTest, LogonDialogMakesAProfileThatLogsOn) {
     mapiemu(workstation.root(), {"mailbox", "add", "EXSRV", "alice", "Alice Archer"});
