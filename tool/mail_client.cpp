@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tool/util/ascii_case.h"
 #include "tool/util/registry_key.h"
 
 namespace {
@@ -11,14 +12,6 @@ namespace {
 constexpr const char* kMailClientsKey = "Software\\Clients\\Mail";
 constexpr const char* kExpectedClient = "Microsoft Outlook";
 constexpr size_t kClientNameCapacity = 256;
-
-char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(const char* left, const char* right) {
-    for (; *left != '\0' && *right != '\0'; ++left, ++right)
-        if (foldAsciiCase(*left) != foldAsciiCase(*right)) return false;
-    return *left == *right;
-}
 
 // Opens the key for reading and writing and copies out its default value.
 bool openMailClients(RegistryKey& mailClients, char (&clientName)[kClientNameCapacity]) {

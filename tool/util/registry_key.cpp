@@ -4,22 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tool/util/ascii_case.h"
+
 namespace {
 
 constexpr DWORD kNameCapacity = 260;
 constexpr DWORD kDataCapacity = 2048;
-
-char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Registry names compare without regard to letter case; bytes outside ASCII
-// (the ANSI code page's own letters, lead bytes) are compared as they are.
-bool sameNameIgnoringCase(const std::string& left, const char* right) {
-    size_t length = std::strlen(right);
-    if (left.size() != length) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (foldAsciiCase(left[i]) != foldAsciiCase(right[i])) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -162,7 +152,7 @@ bool RegistryKey::open(const char* newPath, HKEY newBaseKey, REGSAM access, bool
     if (!reopen) {
         if (!path) {
             path = newPath;
-        } else if (!sameNameIgnoringCase(*path, newPath)) {
+        } else if (!equalIgnoringAsciiCase(path->c_str(), newPath)) {
             values.clear();
             path = newPath;
         }
@@ -263,7 +253,7 @@ bool RegistryKey::loadValues() {
 
 RegistryValue& RegistryKey::value(const char* name) {
     for (auto it = values.rbegin(); it != values.rend(); ++it)
-        if (sameNameIgnoringCase((*it)->valueName(), name)) return **it;
+        if (equalIgnoringAsciiCase((*it)->valueName().c_str(), name)) return **it;
     values.push_back(std::make_unique<RegistryValue>(*this, name));
     return *values.back();
 }
