@@ -13,8 +13,12 @@
 //
 // and with a String argument, inside the callable:
 //
-//   JavaStringArgument profile(env, profileName, "profileName");
-//   session.logon(profile.ansi());
+//   JavaStringArgument directoryText(env, directory, "directory");
+//   return newJavaString(env, session.getAttachment(index, directoryText.ansi()));
+//
+// or, when that String is all the operation takes:
+//
+//   callSessionWithText(env, profileName, "profileName", &MapiSession::logon);
 //
 // Methods whose operations never throw a code go through callSession too: it
 // raises "Unknown." for a missing session and lets everything else pass.
@@ -96,6 +100,17 @@ private:
     const char* utfChars_ = nullptr;
     std::string ansi_;
 };
+
+// The native methods whose one argument is a String handed to a session
+// operation as its 8-bit text: callSession with the argument converted, and
+// the JNI characters given back once the operation returns.
+inline void callSessionWithText(JNIEnv* env, jstring text, const char* argumentName,
+                                void (MapiSession::*operation)(const char*)) {
+    callSession(env, [&](MapiSession& session) {
+        JavaStringArgument argument(env, text, argumentName);
+        (session.*operation)(argument.ansi());
+    });
+}
 
 // A session text as a new Java string; null for an absent text. Throws
 // JavaExceptionPending when the JVM cannot make the string.

@@ -4,31 +4,19 @@
 using namespace bridge;
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIlogon(JNIEnv* env, jclass, jstring profileName) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument profile(env, profileName, "profileName");
-        session.logon(profile.ansi());
-    });
+    callSessionWithText(env, profileName, "profileName", &MapiSession::logon);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIaddTo(JNIEnv* env, jclass, jstring address) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument recipient(env, address, "address");
-        session.addTo(recipient.ansi());
-    });
+    callSessionWithText(env, address, "address", &MapiSession::addTo);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIaddCc(JNIEnv* env, jclass, jstring address) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument recipient(env, address, "address");
-        session.addCc(recipient.ansi());
-    });
+    callSessionWithText(env, address, "address", &MapiSession::addCc);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIaddBcc(JNIEnv* env, jclass, jstring address) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument recipient(env, address, "address");
-        session.addBcc(recipient.ansi());
-    });
+    callSessionWithText(env, address, "address", &MapiSession::addBcc);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIclearRecipients(JNIEnv* env, jclass) {
@@ -40,24 +28,15 @@ extern "C" JNIEXPORT jint JNICALL Java_com_korvane_pelmora_Mapi_JNIgetRecipientC
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIsetSubject(JNIEnv* env, jclass, jstring subject) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument text(env, subject, "subject");
-        session.setSubject(text.ansi());
-    });
+    callSessionWithText(env, subject, "subject", &MapiSession::setSubject);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIsetBody(JNIEnv* env, jclass, jstring body) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument text(env, body, "body");
-        session.setBody(text.ansi());
-    });
+    callSessionWithText(env, body, "body", &MapiSession::setBody);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIaddAttachment(JNIEnv* env, jclass, jstring path) {
-    callSession(env, [&](MapiSession& session) {
-        JavaStringArgument file(env, path, "path");
-        session.addAttachment(file.ansi());
-    });
+    callSessionWithText(env, path, "path", &MapiSession::addAttachment);
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIclearAttachments(JNIEnv* env, jclass) {
