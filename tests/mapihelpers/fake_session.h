@@ -1,40 +1,29 @@
 // A MAPI session whose store table is a fixed set of rows, and a store that
-// answers nothing: enough for the store helpers, nothing more.
+// has a root folder of given children and answers little else: enough for the
+// store helpers and the start of a folder path, nothing more.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "emulation/core/object.h"
 #include "emulation/core/table.h"
+#include "tests/mapihelpers/fake_folder.h"
+#include "tests/mapihelpers/fake_prop_object.h"
 
 namespace fakes {
 
-class FakeStore : public mapiemu::ComObject<IMsgStore> {
+class FakeStore : public FakePropObject<IMsgStore> {
 public:
-    HRESULT GetLastError(HRESULT, ULONG, LPMAPIERROR*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT SaveChanges(ULONG) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT GetProps(LPSPropTagArray, ULONG, ULONG*, LPSPropValue*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT GetPropList(ULONG, LPSPropTagArray*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT SetProps(ULONG, LPSPropValue, LPSPropProblemArray*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT DeleteProps(LPSPropTagArray, LPSPropProblemArray*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT CopyTo(ULONG, LPCIID, LPSPropTagArray, ULONG_PTR, LPMAPIPROGRESS, LPCIID, LPVOID, ULONG,
-                   LPSPropProblemArray*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    HRESULT CopyProps(LPSPropTagArray, ULONG_PTR, LPMAPIPROGRESS, LPCIID, LPVOID, ULONG,
-                      LPSPropProblemArray*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    HRESULT GetNamesFromIDs(LPSPropTagArray*, LPGUID, ULONG, ULONG*, LPMAPINAMEID**) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    HRESULT GetIDsFromNames(ULONG, LPMAPINAMEID*, ULONG, LPSPropTagArray*) override { return MAPI_E_NO_SUPPORT; }
     HRESULT Advise(ULONG, LPENTRYID, ULONG, LPMAPIADVISESINK, ULONG*) override { return MAPI_E_NO_SUPPORT; }
     HRESULT Unadvise(ULONG) override { return MAPI_E_NO_SUPPORT; }
     HRESULT CompareEntryIDs(ULONG, LPENTRYID, ULONG, LPENTRYID, ULONG, ULONG*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT OpenEntry(ULONG, LPENTRYID, LPCIID, ULONG, ULONG*, LPUNKNOWN*) override { return MAPI_E_NO_SUPPORT; }
+    // The empty entry identifier opens the store's root folder.
+    HRESULT OpenEntry(ULONG cbEntryID, LPENTRYID, LPCIID, ULONG, ULONG* objectType, LPUNKNOWN* opened) override {
+        if (cbEntryID != 0) return MAPI_E_NOT_FOUND;
+        *objectType = MAPI_FOLDER;
+        *opened = reinterpret_cast<LPUNKNOWN>(static_cast<IMAPIFolder*>(new FakeFolder(rootFolderChildren)));
+        return S_OK;
+    }
     HRESULT SetReceiveFolder(LPTSTR, ULONG, ULONG, LPENTRYID) override { return MAPI_E_NO_SUPPORT; }
     HRESULT GetReceiveFolder(LPTSTR, ULONG, ULONG*, LPENTRYID*, LPTSTR*) override { return MAPI_E_NO_SUPPORT; }
     HRESULT GetReceiveFolderTable(ULONG, LPMAPITABLE*) override { return MAPI_E_NO_SUPPORT; }
@@ -48,6 +37,7 @@ public:
     HRESULT FinishedMsg(ULONG, ULONG, LPENTRYID) override { return MAPI_E_NO_SUPPORT; }
     HRESULT NotifyNewMail(LPNOTIFICATION) override { return MAPI_E_NO_SUPPORT; }
 
+    std::vector<FakeFolder::Child> rootFolderChildren;
     HRESULT logoffResult = S_OK;
     ULONG logoffFlags = 0;
 

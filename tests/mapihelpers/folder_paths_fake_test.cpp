@@ -1,5 +1,6 @@
-// Subfolder paths over a folder tree of our own making: deeper than a mailbox
-// has, and with an entry in the middle that is not a folder.
+// Folder paths over a folder tree of our own making: deeper than a mailbox
+// has, with an entry in the middle that is not a folder, and with root folder
+// names that look like well-known roots.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "mapihelpers/folder_paths.h"
 #include "mapihelpers/store_helpers.h"
 #include "tests/mapihelpers/fake_folder.h"
+#include "tests/mapihelpers/fake_session.h"
 
 namespace {
 
@@ -48,6 +50,47 @@ TEST(HrSubfolderPathId, WalksDisplayNamesLevelByLevel) {
             MapiBuffer<ENTRYID> entryId;
             EXPECT_EQ(HrSubfolderPathId(top.get(), '\\', test.path, &entryIdSize, entryId.put()), test.expected);
             if (test.expected == S_OK) {
+                ASSERT_TRUE(entryId);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), test.entryId);
+            } else {
+                EXPECT_FALSE(entryId);
+                EXPECT_EQ(entryIdSize, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
+    EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+}
+
+struct FolderPathCase {
+    std::string path;
+    const char* entryId;  // nullptr: the store's root folder, no entry identifier
+};
+
+TEST(HrFolderPathId, ATokenThatIsNoWellKnownRootNamesAFolderBelowTheStoresRoot) {
+    const FolderPathCase cases[] = {
+        {"@PR_NO_SUCH_ROOT\\Inbox", "id-inbox-below-token"},
+        {"@pr_no_such_root", "id-token"},
+        {"\\@PR_NO_SUCH_ROOT\\", "id-token"},
+        {"\\\\Inbox", "id-inbox"},
+        {"", nullptr},
+        {"\\\\", nullptr},
+    };
+    long objectsBefore = MapiEmuLiveObjects();
+    long buffersBefore = MapiEmuOutstandingBuffers();
+    {
+        auto* fakeStore = new fakes::FakeStore;
+        MapiObject<IMsgStore> store(fakeStore);
+        fakeStore->rootFolderChildren = {
+            {"Inbox", "id-inbox", MAPI_FOLDER, {}},
+            {"@PR_NO_SUCH_ROOT", "id-token", MAPI_FOLDER, {{"Inbox", "id-inbox-below-token", MAPI_FOLDER, {}}}},
+        };
+        for (const FolderPathCase& test : cases) {
+            SCOPED_TRACE("path " + test.path);
+            ULONG entryIdSize = 7;
+            MapiBuffer<ENTRYID> entryId;
+            ASSERT_EQ(HrFolderPathId(store.get(), '\\', test.path.c_str(), &entryIdSize, entryId.put()), S_OK);
+            if (test.entryId) {
                 ASSERT_TRUE(entryId);
                 EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), test.entryId);
             } else {
