@@ -60,18 +60,14 @@ void raiseErrorCode(JNIEnv* env, int code) {
 }
 
 JavaStringArgument::JavaStringArgument(JNIEnv* env, jstring text, const char* argumentName)
-    : env_(env), text_(text) {
+    : utfChars_{env, text} {
     if (!text) {
         raise(env, kNullPointerExceptionClass, argumentName);
         throw JavaExceptionPending();
     }
-    utfChars_ = env->GetStringUTFChars(text, nullptr);
-    if (!utfChars_) throw JavaExceptionPending();
-    ansi_ = ansiFromModifiedUtf8(utfChars_);
-}
-
-JavaStringArgument::~JavaStringArgument() {
-    if (utfChars_) env_->ReleaseStringUTFChars(text_, utfChars_);
+    utfChars_.chars = env->GetStringUTFChars(text, nullptr);
+    if (!utfChars_.chars) throw JavaExceptionPending();
+    ansi_ = ansiFromModifiedUtf8(utfChars_.chars);
 }
 
 jstring newJavaString(JNIEnv* env, const char* ansi) {

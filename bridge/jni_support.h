@@ -88,16 +88,24 @@ auto callSession(JNIEnv* env, Operation operation) -> decltype(operation(*theSes
 class JavaStringArgument {
 public:
     JavaStringArgument(JNIEnv* env, jstring text, const char* argumentName);
-    ~JavaStringArgument();
     JavaStringArgument(const JavaStringArgument&) = delete;
     JavaStringArgument& operator=(const JavaStringArgument&) = delete;
 
     const char* ansi() const { return ansi_.c_str(); }
 
 private:
-    JNIEnv* env_;
-    jstring text_;
-    const char* utfChars_ = nullptr;
+    // The JNI characters, given back once, also when the conversion after
+    // GetStringUTFChars throws.
+    struct UtfChars {
+        JNIEnv* env;
+        jstring text;
+        const char* chars = nullptr;
+        ~UtfChars() {
+            if (chars) env->ReleaseStringUTFChars(text, chars);
+        }
+    };
+
+    UtfChars utfChars_;
     std::string ansi_;
 };
 
