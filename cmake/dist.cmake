@@ -4,7 +4,7 @@ find_package(Java 11 REQUIRED COMPONENTS Development)
 include(UseJava)
 
 # Class files for Java 8: most 32-bit Java runtimes for Windows are 8 or 11.
-set(CMAKE_JAVA_COMPILE_FLAGS --release 8)
+set(CMAKE_JAVA_COMPILE_FLAGS --release 8 -encoding UTF-8)
 file(GLOB_RECURSE PELMORA_DIST_JAVA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/java/src/*.java)
 add_jar(pelmora_jar SOURCES ${PELMORA_DIST_JAVA_SOURCES} OUTPUT_NAME pelmora)
 get_target_property(PELMORA_DIST_JAR_FILE pelmora_jar JAR_FILE)
