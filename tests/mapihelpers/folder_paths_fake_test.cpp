@@ -24,6 +24,17 @@ fakes::FakeFolder* projectsTree() {
     });
 }
 
+// The entry identifier a helper handed out: its bytes, or none at all.
+void expectEntryId(const MapiBuffer<ENTRYID>& entryId, ULONG entryIdSize, const char* expected) {
+    if (expected) {
+        ASSERT_TRUE(entryId);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), expected);
+    } else {
+        EXPECT_FALSE(entryId);
+        EXPECT_EQ(entryIdSize, 0u);
+    }
+}
+
 struct SubfolderCase {
     const char* path;
     HRESULT expected;
@@ -49,13 +60,7 @@ TEST(HrSubfolderPathId, WalksDisplayNamesLevelByLevel) {
             ULONG entryIdSize = 7;
             MapiBuffer<ENTRYID> entryId;
             EXPECT_EQ(HrSubfolderPathId(top.get(), '\\', test.path, &entryIdSize, entryId.put()), test.expected);
-            if (test.expected == S_OK) {
-                ASSERT_TRUE(entryId);
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), test.entryId);
-            } else {
-                EXPECT_FALSE(entryId);
-                EXPECT_EQ(entryIdSize, 0u);
-            }
+            expectEntryId(entryId, entryIdSize, test.expected == S_OK ? test.entryId : nullptr);
         }
     }
     EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
@@ -90,13 +95,7 @@ TEST(HrFolderPathId, ATokenThatIsNoWellKnownRootNamesAFolderBelowTheStoresRoot) 
             ULONG entryIdSize = 7;
             MapiBuffer<ENTRYID> entryId;
             ASSERT_EQ(HrFolderPathId(store.get(), '\\', test.path.c_str(), &entryIdSize, entryId.put()), S_OK);
-            if (test.entryId) {
-                ASSERT_TRUE(entryId);
-                EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), test.entryId);
-            } else {
-                EXPECT_FALSE(entryId);
-                EXPECT_EQ(entryIdSize, 0u);
-            }
+            expectEntryId(entryId, entryIdSize, test.entryId);
         }
     }
     EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
