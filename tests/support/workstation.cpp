@@ -11,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 namespace testsupport {
 
@@ -45,6 +46,19 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& r
     // A child that exits before reading all its input must not take the
     // test down with SIGPIPE: the write then fails with EPIPE instead.
     ::signal(SIGPIPE, SIG_IGN);
+    // Everything the child needs is made before the fork: a test may fork
+    // while another of its threads holds the allocator's lock, and a child
+    // that allocates then waits for it forever.
+    std::vector<char*> args;
+    for (const auto& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    const std::string rootVariable = "MAPIEMU_ROOT=" + root.string();
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).rfind("MAPIEMU_ROOT=", 0) != 0) environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(rootVariable.c_str()));
+    environment.push_back(nullptr);
+
     int inPipe[2], outPipe[2], errPipe[2];
     if (::pipe(inPipe) != 0 || ::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) return {};
     pid_t child = ::fork();
@@ -54,12 +68,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& r
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
-        ::setenv("MAPIEMU_ROOT", root.c_str(), 1);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(127);
-        std::vector<char*> args;
-        for (const auto& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
+        ::execve(args[0], args.data(), environment.data());
         ::_exit(127);
     }
     ::close(inPipe[0]);
