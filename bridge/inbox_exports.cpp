@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "bridge/jni_support.h"
+#include "bridge/session_stamps.h"
 
 using namespace bridge;
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIread(JNIEnv* env, jclass) {
+    noteViewChange();
     callSession(env, [](MapiSession& session) { session.read(); });
 }
 

@@ -1,6 +1,6 @@
 #include "bridge/jni_support.h"
 
-#include <cstring>
+#include <optional>
 
 #include "bridge/java_text.h"
 
@@ -41,22 +41,42 @@ void raise(JNIEnv* env, const char* className, const char* modifiedUtf8Text) {
     env->ThrowNew(exceptionClass.get(), modifiedUtf8Text);
 }
 
+// The exception text as ThrowNew takes it: modified UTF-8 within the buffer.
+std::string exceptionText(const char* ansiText) {
+    return modifiedUtf8FromAnsi(ansiText, kExceptionTextSize - 1);
+}
+
+// MapiException(String, int code, boolean hasMapiResult, int mapiResult).
+void raiseClassified(JNIEnv* env, const char* ansiText, int code, std::optional<HRESULT> mapiResult) {
+    LocalReference<jclass> exceptionClass(env, env->FindClass(kMapiExceptionClass));
+    if (!exceptionClass) return;
+    jmethodID constructor = env->GetMethodID(exceptionClass.get(), "<init>", "(Ljava/lang/String;IZI)V");
+    if (!constructor) return;
+    LocalReference<jstring> message(env, env->NewStringUTF(exceptionText(ansiText).c_str()));
+    if (!message) return;
+    LocalReference<jthrowable> exception(
+        env, static_cast<jthrowable>(env->NewObject(exceptionClass.get(), constructor, message.get(),
+                                                    static_cast<jint>(code), mapiResult ? JNI_TRUE : JNI_FALSE,
+                                                    static_cast<jint>(mapiResult.value_or(0)))));
+    if (exception) env->Throw(exception.get());
+}
+
 }  // namespace
 
 void raiseMapiException(JNIEnv* env, const char* ansiText) {
-    char exceptionText[kExceptionTextSize];
-    std::string text = modifiedUtf8FromAnsi(ansiText, sizeof exceptionText - 1);
-    std::memcpy(exceptionText, text.c_str(), text.size() + 1);
-    raise(env, kMapiExceptionClass, exceptionText);
+    raise(env, kMapiExceptionClass, exceptionText(ansiText).c_str());
 }
 
 void raiseErrorCode(JNIEnv* env, int code) {
     const char* errorText = theSession ? theSession->errorText(code) : nullptr;
-    if (!errorText) errorText = "Internal error. No matching error code found.";
+    if (!errorText) {
+        errorText = "Internal error. No matching error code found.";
+        code = kInternalError;
+    }
     std::string text = errorText;
     text += ' ';
     text += theSession ? theSession->detailText() : "";
-    raiseMapiException(env, text.c_str());
+    raiseClassified(env, text.c_str(), code, theSession ? theSession->failureResult() : std::nullopt);
 }
 
 JavaStringArgument::JavaStringArgument(JNIEnv* env, jstring text, const char* argumentName)

@@ -47,7 +47,7 @@ struct JavaExceptionPending {};
 void raiseMapiException(JNIEnv* env, const char* ansiText);
 
 // Raises MapiException with "%s %s" of the code's text and the session's
-// detail.
+// detail, carrying the code and the failed MAPI call's result for Java code.
 void raiseErrorCode(JNIEnv* env, int code);
 
 // The text for any failure that is not an error code.
@@ -79,6 +79,7 @@ auto callSession(JNIEnv* env, Operation operation) -> decltype(operation(*theSes
         raiseMapiException(env, kUnknownFailure);
         return Result();
     }
+    theSession->clearFailureResult();
     return catchFailures(env, [&]() { return operation(*theSession); });
 }
 

@@ -1,9 +1,11 @@
 // The native methods of the outgoing message: logon, composition and send.
 #include "bridge/jni_support.h"
+#include "bridge/session_stamps.h"
 
 using namespace bridge;
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIlogon(JNIEnv* env, jclass, jstring profileName) {
+    noteLogonChange();
     callSessionWithText(env, profileName, "profileName", &MapiSession::logon);
 }
 
@@ -44,5 +46,6 @@ extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIclearAttachme
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIsend(JNIEnv* env, jclass) {
+    noteViewChange();
     callSession(env, [](MapiSession& session) { session.send(); });
 }

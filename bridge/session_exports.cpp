@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "bridge/jni_support.h"
+#include "bridge/session_stamps.h"
 
 using namespace bridge;
 
@@ -22,6 +23,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIinitialize(JN
         printLine("Mapi instance already active but reinitialized. \n");
         return;
     }
+    noteLogonChange();
     catchFailures(env, [] {
         theSession = new MapiSession();
         theSession->initialize();
@@ -33,6 +35,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_Mapi_JNIunInitialize(
         printLine("Already deleted!\n");
         return;
     }
+    noteLogonChange();
     delete theSession;
     theSession = nullptr;
 }

@@ -153,6 +153,7 @@ void MapiSession::saveAttachment(ULONG attachmentNumber, const char* fileName, c
     lastResult = openMessage->OpenAttach(attachmentNumber, nullptr, MAPI_DEFERRED_ERRORS, attachment.put());
     if (FAILED(lastResult)) {
         setDetail("OpenAttach");
+        failedCallResult = lastResult;
         throw static_cast<int>(kAttachmentProblem);
     }
 

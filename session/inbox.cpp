@@ -66,6 +66,7 @@ void MapiSession::read() {
     auto checkReadStep = [this](const char* label) {
         if (FAILED(lastResult)) {
             setDetail(label);
+            failedCallResult = lastResult;
             throw static_cast<int>(kReadFailed);
         }
     };
@@ -124,7 +125,13 @@ const char* MapiSession::getBody(int index) {
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return textOrNull(bodyText);
     if (hasNoBody(inboxRows[static_cast<ULONG>(index)])) return textOrNull(bodyText);
+    bodyText = readBody(index);
+    return textOrNull(bodyText);
+}
 
+// The message's PR_BODY from the store: streamed when too long for one
+// value, empty when the message has none.
+OwnedText MapiSession::readBody(int index) {
     MapiObject<IMessage> message;
     openRowMessage(index, MAPI_BEST_ACCESS, message, "OpenEntry", kBodyFailed);
 
@@ -145,16 +152,15 @@ const char* MapiSession::getBody(int index) {
             reportMapiError("Read", kBodyFailed);
             wholeBody.append(piece, pieceLength);
         }
-        bodyText = std::move(wholeBody);
         lastResult = S_OK;
-    } else if (lastResult == MAPI_E_NOT_FOUND) {
-        bodyText = std::string();
-        lastResult = S_OK;
-    } else {
-        reportMapiError("HrGetOneProp", kBodyFailed);
-        bodyText = body->ulPropTag == PR_BODY ? std::string(body->Value.lpszA) : std::string();
+        return wholeBody;
     }
-    return textOrNull(bodyText);
+    if (lastResult == MAPI_E_NOT_FOUND) {
+        lastResult = S_OK;
+        return std::string();
+    }
+    reportMapiError("HrGetOneProp", kBodyFailed);
+    return body->ulPropTag == PR_BODY ? std::string(body->Value.lpszA) : std::string();
 }
 
 bool MapiSession::isUnread(int index) {
@@ -201,4 +207,34 @@ void MapiSession::deleteMessage(int index) {
 
     lastResult = inbox->DeleteMessages(&messages, 0, nullptr, 0);
     reportMapiError("DeleteMessages", kDeleteFailed);
+}
+
+// The received-message questions of the object API need the snapshot in use.
+const SRow& MapiSession::receivedRow(int index) {
+    checkState(Requirement::RequireInboxView, "receivedMessage");
+    checkIndex(index, messageCount);
+    return inboxRows[static_cast<ULONG>(index)];
+}
+
+OwnedText MapiSession::receivedSubject(int index) {
+    const SPropValue* subject = columnValue(receivedRow(index), kSubjectColumn, PR_SUBJECT);
+    if (!subject) return std::nullopt;
+    return std::string(subject->Value.lpszA);
+}
+
+OwnedText MapiSession::receivedSenderName(int index) {
+    const SPropValue* sender = columnValue(receivedRow(index), kSenderNameColumn, PR_SENDER_NAME);
+    if (!sender) return std::nullopt;
+    return std::string(sender->Value.lpszA);
+}
+
+OwnedText MapiSession::receivedBody(int index) {
+    if (hasNoBody(receivedRow(index))) return std::nullopt;
+    return readBody(index);
+}
+
+std::vector<unsigned char> MapiSession::receivedEntryId(int index) {
+    const SPropValue* entryId = columnValue(receivedRow(index), kEntryIdColumn, PR_ENTRYID);
+    if (!entryId) return {};
+    return std::vector<unsigned char>(entryId->Value.bin.lpb, entryId->Value.bin.lpb + entryId->Value.bin.cb);
 }

@@ -67,6 +67,7 @@ void MapiSession::reportMapiError(const char* label, int code) {
     char detailBuffer[256];
     std::snprintf(detailBuffer, sizeof detailBuffer, "%s %s", label, mapiResultText(lastResult).c_str());
     setDetail(detailBuffer);
+    failedCallResult = lastResult;
     throw code;
 }
 

@@ -82,8 +82,20 @@ public:
     std::vector<std::string> getAllRecipients(int index);
     std::vector<std::string> getRecipients(int index, int type);
 
+    // The same fields of one received message, from that message alone: an
+    // absent property is an absent text, never another message's. They leave
+    // the shared texts above untouched. Throw 13, 14 or 17 (the body).
+    OwnedText receivedSubject(int index);
+    OwnedText receivedSenderName(int index);
+    OwnedText receivedBody(int index);
+    std::vector<unsigned char> receivedEntryId(int index);
+
     // The error model's shared steps.
     void reportMapiError(const char* label, int code);
+    // The result of the MAPI call whose failure ended the last operation, if
+    // one did; the bridge clears it before each operation.
+    std::optional<HRESULT> failureResult() const { return failedCallResult; }
+    void clearFailureResult() { failedCallResult.reset(); }
     void checkState(Requirement requirement, const char* operationName);
     void checkIndex(int index, int count);
 
@@ -98,6 +110,8 @@ private:
     void appendAttachmentName(const char* fileName);
     void saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory, OwnedText& unwrittenPath);
     void collectRecipientNames(int index, const LONG* recipientType);
+    OwnedText readBody(int index);
+    const SRow& receivedRow(int index);
 
     // Fields in the documented order.
     HRESULT lastResult = S_OK;
@@ -136,6 +150,7 @@ private:
     bool directorySaved = false;
     char savedDirectory[256] = {};
     char directoryScratch[256] = {};
+    std::optional<HRESULT> failedCallResult;
 };
 
 // A text's value for Java: nullptr when absent.

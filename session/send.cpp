@@ -188,6 +188,7 @@ void MapiSession::attachFiles() {
             char detail[256];
             std::snprintf(detail, sizeof detail, "OpenStreamOnFile (%s)", path);
             setDetail(detail);
+            failedCallResult = lastResult;
             throw kAttachmentProblem;
         }
 

@@ -24,10 +24,11 @@ std::set<std::string> exportedNames() {
 }
 
 TEST(QuendrilExports, AreTheNativeMethodsUnderTheirJniNamesAndNothingElse) {
-    std::set<std::string> expected;
-    for (const auto& method : nativemethods::kNativeMethods) expected.insert(nativemethods::exportName(method));
-    ASSERT_EQ(expected.size(), 37u);
-    EXPECT_EQ(exportedNames(), expected);
+    std::set<std::string> mapiNames;
+    for (const auto& method : nativemethods::kNativeMethods) mapiNames.insert(nativemethods::exportName(method));
+    ASSERT_EQ(mapiNames.size(), 37u);
+    std::vector<std::string> all = nativemethods::allExportNames();
+    EXPECT_EQ(exportedNames(), std::set<std::string>(all.begin(), all.end()));
 }
 
 }  // namespace

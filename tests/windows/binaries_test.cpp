@@ -46,7 +46,7 @@ TEST_F(WindowsBinaries, AreThirtyTwoBitPortableExecutables) {
 
 TEST_F(WindowsBinaries, QuendrilExportsNothingButWhatAJniLibraryMay) {
     std::set<std::string> allowed;
-    for (const auto& method : nativemethods::kNativeMethods) allowed.insert(nativemethods::exportName(method));
+    for (const std::string& name : nativemethods::allExportNames()) allowed.insert(name);
     for (const char* hook : {"JNI_OnLoad", "JNI_OnUnload", "JNI_OnLoad_Quendril", "JNI_OnUnload_Quendril"})
         allowed.insert(hook);
     std::set<std::string> unexpected;
@@ -59,8 +59,8 @@ TEST_F(WindowsBinaries, QuendrilExportsEveryNativeMethodUndecorated) {
     const PeFile quendril = read("Quendril.dll");
     const std::set<std::string> exported(quendril.exports.begin(), quendril.exports.end());
     std::set<std::string> missing;
-    for (const auto& method : nativemethods::kNativeMethods)
-        if (!exported.count(nativemethods::exportName(method))) missing.insert(nativemethods::exportName(method));
+    for (const std::string& name : nativemethods::allExportNames())
+        if (!exported.count(name)) missing.insert(name);
     EXPECT_TRUE(missing.empty()) << "native methods the JVM would not find:" << joined(missing);
 }
 

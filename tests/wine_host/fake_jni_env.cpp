@@ -1,5 +1,6 @@
 #include "tests/wine_host/fake_jni_env.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,62 @@ jint JNICALL ThrowNew(JNIEnv* env, jclass clazz, const char* message) {
         return -1;
     }
     self.pending = ThrownException{thrownClass->text, message ? message : "(null)"};
+    return 0;
+}
+
+// The one constructor the bridge looks up: MapiException(String, int, boolean, int).
+struct FakeMethod {
+    std::string className;
+};
+
+jmethodID JNICALL GetMethodID(JNIEnv* env, jclass clazz, const char* name, const char* signature) {
+    FakeJniEnv& self = owner(env);
+    if (!self.checkNoPendingException("GetMethodID")) return nullptr;
+    FakeObject* klass = self.object(clazz, "GetMethodID");
+    if (!klass || klass->kind != Kind::Class || !name || !signature) {
+        self.violation("GetMethodID without a class, a name or a signature");
+        return nullptr;
+    }
+    if (std::strcmp(name, "<init>") != 0 || klass->text != "com/korvane/pelmora/MapiException" ||
+        std::strcmp(signature, "(Ljava/lang/String;IZI)V") != 0) {
+        self.violation(std::string("GetMethodID of a method the host does not know: ") + klass->text + "." + name +
+                       signature);
+        return nullptr;
+    }
+    static FakeMethod constructor{"com/korvane/pelmora/MapiException"};
+    return reinterpret_cast<jmethodID>(&constructor);
+}
+
+jobject JNICALL NewObjectV(JNIEnv* env, jclass clazz, jmethodID method, va_list arguments) {
+    FakeJniEnv& self = owner(env);
+    if (!self.checkNoPendingException("NewObjectV")) return nullptr;
+    FakeObject* klass = self.object(clazz, "NewObjectV");
+    if (!klass || !method || reinterpret_cast<FakeMethod*>(method)->className != klass->text) {
+        self.violation("NewObjectV with a constructor of another class");
+        return nullptr;
+    }
+    FakeObject* message = self.object(va_arg(arguments, jstring), "NewObjectV (message)");
+    jint code = va_arg(arguments, jint);
+    int hasResult = va_arg(arguments, int);  // a jboolean travels promoted
+    jint result = va_arg(arguments, jint);
+    FakeObject* thrown = self.make();
+    thrown->kind = Kind::Throwable;
+    thrown->text = message ? message->text : "(null)";
+    thrown->ints = {code, hasResult, result};
+    thrown->elements = {reinterpret_cast<jobject>(klass)};
+    return reference(thrown);
+}
+
+jint JNICALL Throw(JNIEnv* env, jthrowable throwable) {
+    FakeJniEnv& self = owner(env);
+    if (!self.checkNoPendingException("Throw")) return -1;
+    FakeObject* thrown = self.object(throwable, "Throw");
+    if (!thrown || thrown->kind != Kind::Throwable || thrown->elements.empty()) {
+        self.violation("Throw without an exception object");
+        return -1;
+    }
+    const FakeObject* klass = reinterpret_cast<const FakeObject*>(thrown->elements.front());
+    self.pending = ThrownException{klass->text, thrown->text};
     return 0;
 }
 
@@ -235,6 +292,9 @@ FakeJniEnv::FakeJniEnv() : holder_(std::make_unique<Holder>()) {
     table.reserved0 = table.reserved1 = table.reserved2 = table.reserved3 = nullptr;
     table.FindClass = FindClass;
     table.ThrowNew = ThrowNew;
+    table.GetMethodID = GetMethodID;
+    table.NewObjectV = NewObjectV;
+    table.Throw = Throw;
     table.ExceptionOccurred = ExceptionOccurred;
     table.ExceptionClear = ExceptionClear;
     table.ExceptionCheck = ExceptionCheck;

@@ -1,9 +1,11 @@
-// The native methods of com.korvane.pelmora.Mapi as the JVM looks them up:
+// The native methods of com.korvane.pelmora.Mapi (and, at the end, of the
+// object API's SessionNatives) as the JVM looks them up:
 // the exported name after "Java_com_korvane_pelmora_Mapi_" and the method's
 // JNI type signature. Shared by the Wine host and the export checks.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace nativemethods {
 
@@ -55,5 +57,28 @@ inline constexpr NativeMethod kNativeMethods[] = {
 };
 
 inline std::string exportName(const NativeMethod& method) { return std::string(kExportPrefix) + method.name; }
+
+// The natives of com.korvane.pelmora.mail.SessionNatives, which the object
+// API adds beside Mapi's 37.
+inline constexpr const char* kMailExportPrefix = "Java_com_korvane_pelmora_mail_SessionNatives_";
+
+inline constexpr NativeMethod kMailNativeMethods[] = {
+    {"logonStamp", "()J"},
+    {"viewStamp", "()J"},
+    {"subjectOf", "(I)Ljava/lang/String;"},
+    {"senderNameOf", "(I)Ljava/lang/String;"},
+    {"bodyOf", "(I)Ljava/lang/String;"},
+    {"entryIdOf", "(I)[B"},
+};
+
+inline std::string mailExportName(const NativeMethod& method) { return std::string(kMailExportPrefix) + method.name; }
+
+// Every name the library exports: Mapi's natives and the object API's.
+inline std::vector<std::string> allExportNames() {
+    std::vector<std::string> names;
+    for (const NativeMethod& method : kNativeMethods) names.push_back(exportName(method));
+    for (const NativeMethod& method : kMailNativeMethods) names.push_back(mailExportName(method));
+    return names;
+}
 
 }  // namespace nativemethods

@@ -1,0 +1,54 @@
+package com.korvane.pelmora.mail;
+
+import com.korvane.pelmora.Mapi;
+import java.nio.ByteBuffer;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
+import java.util.Optional;
+
+/**
+ * A snapshot of the Inbox: its messages in the store's order and the unread
+ * count, as they were when {@link MapiSession#inbox()} read them. A later
+ * change of the Inbox shows in the next snapshot, not in this one.
+ */
+public final class Inbox {
+    private final List<ReceivedMessage> messages;
+    private final int unreadCount;
+
+    private Inbox(List<ReceivedMessage> messages, int unreadCount) {
+        this.messages = Collections.unmodifiableList(messages);
+        this.unreadCount = unreadCount;
+    }
+
+    // Called with the monitor of Mapi.class held.
+    static Inbox read(MapiSession session) {
+        Mapi.JNIread();
+        long viewStamp = SessionNatives.viewStamp();
+        int count = Mapi.JNIgetMessageCountAll();
+        List<ReceivedMessage> messages = new ArrayList<>(count);
+        for (int i = 0; i < count; i++) {
+            messages.add(new ReceivedMessage(session, session.logonStamp(), viewStamp, i,
+                    ByteBuffer.wrap(SessionNatives.entryIdOf(i)),
+                    Optional.ofNullable(SessionNatives.subjectOf(i)),
+                    Optional.ofNullable(SessionNatives.senderNameOf(i)),
+                    Mapi.JNIisUnread(i)));
+        }
+        return new Inbox(messages, Mapi.JNIgetMessageCountUnread());
+    }
+
+    /** @return the messages, in the store's order; an empty list for an empty Inbox */
+    public List<ReceivedMessage> messages() {
+        return messages;
+    }
+
+    /** @return the number of messages */
+    public int size() {
+        return messages.size();
+    }
+
+    /** @return the number of messages that were unread when the snapshot was taken */
+    public int unreadCount() {
+        return unreadCount;
+    }
+}

@@ -1,0 +1,33 @@
+package com.korvane.pelmora.mail;
+
+import com.korvane.pelmora.Mapi;
+
+// The natives the object API adds beside Mapi's 37, in the same library.
+// Callers hold the monitor of Mapi.class.
+final class SessionNatives {
+    static {
+        try {
+            // Mapi's initialiser loads the library that holds these natives.
+            Class.forName(Mapi.class.getName(), true, Mapi.class.getClassLoader());
+        } catch (ClassNotFoundException e) {
+            throw new NoClassDefFoundError(e.getMessage());
+        }
+    }
+
+    private SessionNatives() {}
+
+    // Moves whenever a session starts, ends or logs on.
+    static native long logonStamp();
+
+    // Moves whenever the snapshot or the mailbox view may have changed.
+    static native long viewStamp();
+
+    // The fields of message index of the snapshot in use; null when absent.
+    static native String subjectOf(int index);
+
+    static native String senderNameOf(int index);
+
+    static native String bodyOf(int index);
+
+    static native byte[] entryIdOf(int index);
+}
