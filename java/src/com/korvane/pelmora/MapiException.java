@@ -15,8 +15,11 @@ import java.util.OptionalInt;
 public class MapiException extends RuntimeException {
     private static final long serialVersionUID = 2L;
 
+    /** The class of failure. */
     private final MapiError error;
+    /** Whether a MAPI call's failure ended the operation. */
     private final boolean hasMapiResult;
+    /** That call's HRESULT; 0 without one. */
     private final int mapiResult;
 
     /**
