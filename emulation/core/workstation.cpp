@@ -86,6 +86,8 @@ private:
 
 bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+constexpr char kHostDrive = 'z';
+
 char lowerDriveLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The drive of the current directory when it lies on one, else C:.
@@ -139,7 +141,10 @@ fs::path drivePath(const fs::path& root, char drive, const std::vector<std::stri
         }
         names.push_back(component);
     }
-    fs::path host = root / (std::string("drive_") + lowerDriveLetter(drive));
+    // Z: is the host's own root, as Wine maps it, so a program can name any
+    // host file by a Windows path; every other drive lies in the workstation.
+    fs::path host = lowerDriveLetter(drive) == kHostDrive ? fs::path("/")
+                                                          : root / (std::string("drive_") + lowerDriveLetter(drive));
     for (const std::string& name : names) host /= existingSpelling(host, name);
     return host;
 }

@@ -19,7 +19,8 @@ std::filesystem::path workstationRootPath();
 bool ensureWorkstation(const std::filesystem::path& root);
 
 // "X:\a\b" -> <root>/drive_x/a/b (either separator, drive letter in lower
-// case); an absolute POSIX path unchanged; anything else as given (relative to
+// case), except Z:, which is the host's "/" as on Wine ("Z:\tmp\a" ->
+// /tmp/a); an absolute POSIX path unchanged; anything else as given (relative to
 // the current directory). The path is in the ANSI code page, as the A
 // functions take it. Below a drive, names match an existing file or folder
 // without regard to case, and ".." stops at the drive's root.

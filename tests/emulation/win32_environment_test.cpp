@@ -65,6 +65,8 @@ TEST(Win32Environment, WindowsPathsMapOntoTheWorkstationsDrives) {
         {"C:\\..\\..\\etc\\passwd", root + "/drive_c/etc/passwd"},  // ".." stops at the drive's root
         {"C:", root + "/drive_c"},
         {"/var/tmp/x", "/var/tmp/x"},
+        {"Z:\\var\\tmp\\x", "/var/tmp/x"},  // the host's root, as on Wine
+        {"z:/../var/tmp", "/var/tmp"},
         {"relative\\name.txt", "relative/name.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(hostPath(c.windowsPath), c.hostPath) << c.windowsPath;

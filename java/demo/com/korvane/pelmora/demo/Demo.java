@@ -1,63 +1,59 @@
 package com.korvane.pelmora.demo;
 
-import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.MapiException;
+import com.korvane.pelmora.mail.Attachment;
+import com.korvane.pelmora.mail.Inbox;
+import com.korvane.pelmora.mail.MapiSession;
+import com.korvane.pelmora.mail.ReceivedMessage;
+import com.korvane.pelmora.mail.RecipientType;
 
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.util.Arrays;
+import java.nio.file.Paths;
 
 /**
  * The whole road on one workstation: list the profiles, send a message with an
  * attachment from Alice's profile to Bob, then read it from Bob's profile and
- * save the attachment. The argument is the workstation's root; C:\ is its
- * drive_c folder.
+ * save the attachment. The argument is a directory for the demo's files.
  */
 public final class Demo {
     public static void main(String[] args) throws Exception {
-        Path root = Path.of(args[0]);
-        Path driveC = root.resolve("drive_c");
-        Files.createDirectories(driveC.resolve("demo/saved"));
-        Files.writeString(driveC.resolve("demo/report.txt"), "Quarterly figures: all green.\n", StandardCharsets.UTF_8);
+        Path directory = Paths.get(args[0]);
+        Path report = directory.resolve("report.txt");
+        Path saved = Files.createDirectories(directory.resolve("saved"));
+        Files.write(report, "Quarterly figures: all green.\n".getBytes(StandardCharsets.UTF_8));
 
-        try {
-            Mapi.JNIinitialize();
-            System.out.println("Profiles: " + Arrays.toString(Mapi.JNIgetProfiles()));
+        try (MapiSession session = MapiSession.open()) {
+            System.out.println("Profiles: " + session.profiles());
 
-            Mapi.JNIlogon("Alice");
-            Mapi.JNIaddTo("Bob Baker");
-            Mapi.JNIsetSubject("Quarterly report");
-            Mapi.JNIsetBody("Hello Bob,\nthe report is attached.\nAlice");
-            Mapi.JNIaddAttachment("C:\\demo\\report.txt");
-            Mapi.JNIsend();
+            session.logon("Alice");
+            session.newMessage()
+                    .to("Bob Baker")
+                    .subject("Quarterly report")
+                    .body("Hello Bob,\nthe report is attached.\nAlice")
+                    .attach(report)
+                    .send();
             System.out.println("Alice sent the report.");
-            Mapi.JNIunInitialize();
 
-            Mapi.JNIinitialize();
-            Mapi.JNIlogon("Bob");
-            Mapi.JNIread();
-            int count = Mapi.JNIgetMessageCountAll();
-            System.out.println("Bob's Inbox: " + count + " message(s), " + Mapi.JNIgetMessageCountUnread() + " unread");
-            for (int i = 0; i < count; i++) {
-                System.out.println("  From:    " + Mapi.JNIgetSenderName(i));
-                System.out.println("  Subject: " + Mapi.JNIgetSubject(i));
-                System.out.println("  To:      " + Arrays.toString(Mapi.JNIgetRecipients(i, 0)));
-                System.out.println("  Body:    " + Mapi.JNIgetBody(i).replace("\n", "\n           "));
-                if (Mapi.JNIhasAttachment(i)) {
-                    String saved = Mapi.JNIgetAttachment(i, "C:\\demo\\saved\\");
-                    System.out.println("  Saved attachment(s) " + saved + " into C:\\demo\\saved\\");
-                }
-                Mapi.JNIsetReadFlag(i);
+            session.logon("Bob");
+            Inbox inbox = session.inbox();
+            System.out.println("Bob's Inbox: " + inbox.size() + " message(s), " + inbox.unreadCount() + " unread");
+            for (ReceivedMessage message : inbox.messages()) {
+                System.out.println("  From:    " + message.senderName().orElse("(nobody)"));
+                System.out.println("  Subject: " + message.subject().orElse("(none)"));
+                System.out.println("  To:      " + message.recipients(RecipientType.TO));
+                System.out.println("  Body:    " + message.body().orElse("").replace("\n", "\n           "));
+                for (Attachment attachment : message.attachments())
+                    System.out.println("  Saved " + attachment + " as " + attachment.saveTo(saved));
+                message.markRead();
             }
-            Mapi.JNIunInitialize();
         } catch (MapiException failure) {
-            System.out.println("MapiException: " + failure.getMessage());
-            Mapi.JNIunInitialize();
+            System.out.println("MapiException (" + failure.getError() + "): " + failure.getMessage());
             System.exit(1);
         }
 
-        Path saved = driveC.resolve("demo/saved/report.txt");
-        System.out.println("Saved file says: " + Files.readString(saved, StandardCharsets.UTF_8).trim());
+        System.out.println("Saved file says: "
+                + new String(Files.readAllBytes(saved.resolve("report.txt")), StandardCharsets.UTF_8).trim());
     }
 }

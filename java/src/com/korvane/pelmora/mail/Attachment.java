@@ -3,7 +3,6 @@ package com.korvane.pelmora.mail;
 import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.MapiError;
 import com.korvane.pelmora.MapiException;
-import java.io.File;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.OptionalInt;
@@ -50,16 +49,14 @@ public final class Attachment {
         if (directory == null) throw new NullPointerException("directory");
         if (!Files.isDirectory(directory)) throw new IllegalArgumentException("Not a directory: " + directory);
         if (fileName.isEmpty()) throw new IllegalStateException("This attachment has no file name to save under");
-        Path absolute = directory.toAbsolutePath();
+        Path absolute = directory.toAbsolutePath().normalize();
         // The native side joins the directory and the name as given.
-        String prefix = absolute.toString();
-        if (!prefix.endsWith(File.separator)) prefix += File.separator;
-        final String directoryText = prefix;
+        String directoryText = WindowsPaths.directoryOf(absolute);
         String written = message.withIndex(i -> Mapi.JNIgetAttachment(i, position, directoryText));
         if (written == null || written.isEmpty())
             throw new IllegalStateException("This attachment has no file name to save under");
         Path target = absolute.resolve(written).normalize();
-        if (!target.getParent().equals(absolute.normalize()) || !Files.isRegularFile(target))
+        if (!absolute.equals(target.getParent()) || !Files.isRegularFile(target))
             throw new MapiException(MapiError.ATTACHMENT_PROBLEM.text() + " Unable to write " + target,
                     MapiError.ATTACHMENT_PROBLEM, OptionalInt.empty());
         return target;

@@ -81,7 +81,7 @@ public final class OutgoingMessage {
     public OutgoingMessage attach(Path file) {
         if (file == null) throw new NullPointerException("file");
         if (!Files.isRegularFile(file)) throw new IllegalArgumentException("Not a file: " + file);
-        String path = file.toAbsolutePath().toString();
+        String path = WindowsPaths.of(file);
         if (path.indexOf(';') >= 0) throw new IllegalArgumentException("A path with \";\" cannot be attached: " + path);
         synchronized (Mapi.class) {
             attachments.add(path);

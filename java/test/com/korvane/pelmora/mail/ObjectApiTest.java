@@ -98,6 +98,27 @@ class ObjectApiTest {
     }
 
     @Test
+    void aHostFileIsAttachedUnderItsOwnNameAndSavedBack(Workstation workstation) throws IOException {
+        mailboxes(workstation);
+        Path outside = Files.createDirectories(workstation.root().resolve("outside of the drives"));
+        Path report = Files.write(outside.resolve("report.csv"), "a,b\r\n1,2\r\n".getBytes(StandardCharsets.US_ASCII));
+        Path semicolon = Files.write(outside.resolve("x;y.txt"), new byte[] {1});
+        try (MapiSession session = bobsSession(workstation)) {
+            assertThrows(IllegalArgumentException.class, () -> session.newMessage().attach(semicolon));
+            assertThrows(IllegalArgumentException.class, () -> session.newMessage().attach(outside));
+            String printed = workstation.stdoutOf(
+                    () -> session.newMessage().to("carol").subject("csv").attach(report).send());
+            assertTrue(printed.startsWith("file: report.csv Z:\\"), printed);
+
+            session.logon("Carol");
+            Attachment attachment = session.inbox().messages().get(0).attachments().get(0);
+            assertEquals("report.csv", attachment.fileName());
+            Path saved = attachment.saveTo(Files.createDirectories(outside.resolve("saved")));
+            assertArrayEquals(Files.readAllBytes(report), Files.readAllBytes(saved));
+        }
+    }
+
+    @Test
     void attachmentsOfMailFromElsewhereAreListedAndSavedIntoTheDirectoryGiven(Workstation workstation)
             throws IOException {
         mailboxes(workstation);
