@@ -88,6 +88,14 @@ void MapiSession::read() {
 
     RowSet rows;
     lastResult = HrQueryAllRows(contentsTable.get(), nullptr, nullptr, nullptr, static_cast<LONG>(rowCount), rows.put());
+    if (lastResult == MAPI_E_TABLE_TOO_BIG) {
+        // Mail arrived after the count: the store's table took it in. One
+        // more count and read catches up with it.
+        lastResult = contentsTable->GetRowCount(0, &rowCount);
+        checkReadStep("GetRowCount");
+        lastResult =
+            HrQueryAllRows(contentsTable.get(), nullptr, nullptr, nullptr, static_cast<LONG>(rowCount), rows.put());
+    }
     checkReadStep("HrQueryAllRows");
 
     int unread = 0;
@@ -103,6 +111,7 @@ void MapiSession::read() {
 }
 
 const char* MapiSession::getSubject(int index) {
+    checkMailboxNotReplaced("getSubject");
     if (mailboxView != InboxView) return textOrNull(subjectText);
     checkIndex(index, messageCount);
     if (const SPropValue* subject = columnValue(inboxRows[static_cast<ULONG>(index)], kSubjectColumn, PR_SUBJECT)) {
@@ -112,6 +121,7 @@ const char* MapiSession::getSubject(int index) {
 }
 
 const char* MapiSession::getSenderName(int index) {
+    checkMailboxNotReplaced("getSenderName");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return textOrNull(senderText);
     if (const SPropValue* sender =
@@ -122,6 +132,7 @@ const char* MapiSession::getSenderName(int index) {
 }
 
 const char* MapiSession::getBody(int index) {
+    checkMailboxNotReplaced("getBody");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return textOrNull(bodyText);
     if (hasNoBody(inboxRows[static_cast<ULONG>(index)])) return textOrNull(bodyText);
@@ -164,12 +175,14 @@ OwnedText MapiSession::readBody(int index) {
 }
 
 bool MapiSession::isUnread(int index) {
+    checkMailboxNotReplaced("isUnread");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return false;
     return isUnreadRow(inboxRows[static_cast<ULONG>(index)]);
 }
 
 bool MapiSession::hasAttachment(int index) {
+    checkMailboxNotReplaced("hasAttachment");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return attachmentCount > 0;
     const SPropValue* attachNum = columnValue(inboxRows[static_cast<ULONG>(index)], kAttachNumColumn, PR_ATTACH_NUM);
@@ -177,6 +190,7 @@ bool MapiSession::hasAttachment(int index) {
 }
 
 int MapiSession::getAttachmentCount(int index) {
+    checkMailboxNotReplaced("getAttachmentCount");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return attachmentCount;
     const SPropValue* attachNum = columnValue(inboxRows[static_cast<ULONG>(index)], kAttachNumColumn, PR_ATTACH_NUM);
@@ -184,6 +198,7 @@ int MapiSession::getAttachmentCount(int index) {
 }
 
 void MapiSession::setReadFlag(int index) {
+    checkMailboxNotReplaced("setReadFlag");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return;
 
@@ -197,6 +212,7 @@ void MapiSession::setReadFlag(int index) {
 }
 
 void MapiSession::deleteMessage(int index) {
+    checkMailboxNotReplaced("deleteMessage");
     checkIndex(index, messageCount);
     if (mailboxView != InboxView) return;
 

@@ -12,7 +12,21 @@ const MAPIUID exchangePrivateStoreProvider = {
 
 }  // namespace
 
+// A snapshot, the Inbox and an open message belong to the mailbox they came
+// from; kept past a logon, an index would reach into a mailbox the caller has
+// left (a delete there is a hard delete).
+void MapiSession::dropPreviousMailbox() {
+    bool hadMailbox = mapiSession || mailboxView != NoView;
+    openMessage.reset();
+    inboxRows.reset();
+    inbox.reset();
+    messageCount = 0;
+    unreadCount = 0;
+    if (hadMailbox) mailboxView = ReplacedView;
+}
+
 void MapiSession::logon(const char* profileName) {
+    dropPreviousMailbox();
     checkState(Requirement::RequireInitialized, "logon");
 
     bool isListed = false;

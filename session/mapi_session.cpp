@@ -95,6 +95,12 @@ void MapiSession::checkIndex(int index, int count) {
     throw kIndexOutOfRange;
 }
 
+void MapiSession::checkMailboxNotReplaced(const char* operationName) {
+    if (mailboxView != ReplacedView) return;
+    setDetail(operationName);
+    throw kNoEmailRead;
+}
+
 const char* MapiSession::getError() {
     if (lastResult >= 0 || !mapiSession) return textOrNull(lastErrorText);
 

@@ -11,7 +11,9 @@
 #include "platform/mapi.h"
 #include "session/error_holder.h"
 
-enum MailboxView : int { NoView = 0, SentView = 1, InboxView = 2 };
+// ReplacedView: a logon replaced the mailbox that the last snapshot came
+// from, so nothing about received mail is answered until the next read.
+enum MailboxView : int { NoView = 0, SentView = 1, InboxView = 2, ReplacedView = 3 };
 
 enum class Requirement { RequireInitialized, RequireLoggedOn, RequireInboxView };
 
@@ -98,10 +100,12 @@ public:
     void clearFailureResult() { failedCallResult.reset(); }
     void checkState(Requirement requirement, const char* operationName);
     void checkIndex(int index, int count);
+    void checkMailboxNotReplaced(const char* operationName);
 
 private:
     void loadProfiles();
     void listProfilesKey();
+    void dropPreviousMailbox();
     void openDefaultStore();
     void openPrivateStore();
     void attachFiles();

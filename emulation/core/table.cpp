@@ -68,11 +68,15 @@ HRESULT Table::refresh() {
     } catch (...) {
         return lastError_.fail(MAPI_E_CALL_FAILED, "The table's rows could not be read.");
     }
+    hasView_ = true;
+    viewRead_ = false;
     ULONG count = static_cast<ULONG>(rows_.size());
     if (position_ > count) position_ = count;
     for (auto& bookmark : bookmarks_) bookmark.second = std::min(bookmark.second, count);
     return S_OK;
 }
+
+HRESULT Table::currentView() { return hasView_ ? S_OK : refresh(); }
 
 HRESULT Table::origin(BOOKMARK bookmark, ULONG& row) const {
     switch (bookmark) {
@@ -161,7 +165,7 @@ HRESULT Table::QueryColumns(ULONG ulFlags, LPSPropTagArray* lpPropTagArray) {
     *lpPropTagArray = nullptr;
     if (ulFlags & ~TBL_ALL_COLUMNS) return lastError_.fail(MAPI_E_UNKNOWN_FLAGS, "QueryColumns: unknown flags.");
     if (!(ulFlags & TBL_ALL_COLUMNS)) return allocateTagArray(columns_, lpPropTagArray);
-    HRESULT result = refresh();
+    HRESULT result = currentView();
     if (FAILED(result)) return result;
     std::vector<ULONG> everyColumn = columns_;
     for (const PropertyBag& row : rows_)
@@ -187,7 +191,8 @@ HRESULT Table::SeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought) {
     HRESULT planned = lastError_.plannedFault("IMAPITable::SeekRow");
     if (FAILED(planned)) return planned;
     if (lplRowsSought) *lplRowsSought = 0;
-    HRESULT result = refresh();
+    // Going back to the top after reading starts a new pass over the container.
+    HRESULT result = bkOrigin == BOOKMARK_BEGINNING && viewRead_ ? refresh() : currentView();
     if (FAILED(result)) return result;
     ULONG start = 0;
     if (FAILED(origin(bkOrigin, start))) return lastError_.fail(MAPI_E_INVALID_BOOKMARK, "SeekRow: no such bookmark.");
@@ -202,7 +207,7 @@ HRESULT Table::SeekRowApprox(ULONG ulNumerator, ULONG ulDenominator) {
     HRESULT planned = lastError_.plannedFault("IMAPITable::SeekRowApprox");
     if (FAILED(planned)) return planned;
     if (ulDenominator == 0) return lastError_.fail(MAPI_E_INVALID_PARAMETER, "SeekRowApprox: the denominator is zero.");
-    HRESULT result = refresh();
+    HRESULT result = currentView();
     if (FAILED(result)) return result;
     uint64_t count = rows_.size();
     uint64_t target = ulNumerator >= ulDenominator ? count : count * ulNumerator / ulDenominator;
@@ -215,7 +220,7 @@ HRESULT Table::QueryPosition(ULONG* lpulRow, ULONG* lpulNumerator, ULONG* lpulDe
     if (FAILED(planned)) return planned;
     if (!lpulRow || !lpulNumerator || !lpulDenominator)
         return lastError_.fail(MAPI_E_INVALID_PARAMETER, "QueryPosition needs all three out pointers.");
-    HRESULT result = refresh();
+    HRESULT result = currentView();
     if (FAILED(result)) return result;
     ULONG count = static_cast<ULONG>(rows_.size());
     *lpulRow = position_;
@@ -231,7 +236,7 @@ HRESULT Table::FindRow(LPSRestriction lpRestriction, BOOKMARK bkOrigin, ULONG ul
     if (ulFlags & ~DIR_BACKWARD) return lastError_.fail(MAPI_E_UNKNOWN_FLAGS, "FindRow: unknown flags.");
     HRESULT result = checkRestriction(*lpRestriction);
     if (FAILED(result)) return lastError_.fail(result, "FindRow: the restriction cannot be evaluated.");
-    if (FAILED(result = refresh())) return result;
+    if (FAILED(result = currentView())) return result;
     ULONG start = 0;
     if (FAILED(origin(bkOrigin, start))) return lastError_.fail(MAPI_E_INVALID_BOOKMARK, "FindRow: no such bookmark.");
     RowPredicate matches = restrictionPredicate(*lpRestriction);
@@ -326,7 +331,7 @@ HRESULT Table::QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows) {
     *lppRows = nullptr;
     if (lRowCount == 0) return lastError_.fail(MAPI_E_INVALID_PARAMETER, "QueryRows: the row count is zero.");
     if (ulFlags & ~TBL_NOADVANCE) return lastError_.fail(MAPI_E_UNKNOWN_FLAGS, "QueryRows: unknown flags.");
-    HRESULT result = refresh();
+    HRESULT result = currentView();
     if (FAILED(result)) return result;
 
     // A negative count first moves back that many rows, then reads forward.
@@ -356,6 +361,7 @@ HRESULT Table::QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows) {
         rowSet->cRows = i + 1;
     }
     position_ = static_cast<ULONG>((ulFlags & TBL_NOADVANCE) ? first : last);
+    viewRead_ = true;
     *lppRows = rowSet;
     return planned;
 }

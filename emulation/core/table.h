@@ -1,8 +1,13 @@
-// The emulated IMAPITable: rows of properties from a source that is asked
-// afresh at each positioning call, so the table follows its container the way
-// a provider's table does. Honours SetColumns, Restrict, SortTable, SeekRow,
-// QueryRows, FindRow, bookmarks; a missing column comes back as PT_ERROR with
-// MAPI_E_NOT_FOUND; a PT_STRING8 column is cut at 255 characters.
+// The emulated IMAPITable: a view of rows of properties from a source, which
+// follows its container the way a store's dynamic table does. A store's table
+// takes in a change of its container between a caller's passes, not in the
+// middle of one: here the view is read from the source by GetRowCount, by a
+// SeekRow back to the beginning after rows were read, and by Restrict and
+// SortTable; every other call answers from the view as it stands, so the rows
+// GetRowCount counted are the rows QueryRows hands out, each once.
+// Honours SetColumns, Restrict, SortTable, SeekRow, QueryRows, FindRow,
+// bookmarks; a missing column comes back as PT_ERROR with MAPI_E_NOT_FOUND; a
+// PT_STRING8 column is cut at 255 characters.
 #pragma once
 
 #include <functional>
@@ -56,6 +61,7 @@ protected:
 
 private:
     HRESULT refresh();
+    HRESULT currentView();
     HRESULT origin(BOOKMARK bookmark, ULONG& row) const;
     HRESULT rowValues(const PropertyBag& row, LPSPropValue* values) const;
     void forgetPosition();
@@ -64,6 +70,8 @@ private:
     std::vector<ULONG> columns_;
     std::vector<PropertyBag> rows_;  // the view after restriction and sort
     ULONG position_ = 0;             // rows_.size() is past the last row
+    bool hasView_ = false;
+    bool viewRead_ = false;          // QueryRows has handed out rows of this view
     RowPredicate filter_;
     std::vector<SSortOrder> sortOrder_;
     std::map<BOOKMARK, ULONG> bookmarks_;

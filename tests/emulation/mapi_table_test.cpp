@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,28 @@ TEST_F(TableTest, TheTableFollowsItsSource) {
     rows->pop_back();
     ASSERT_EQ(table_->GetRowCount(0, &count), S_OK);
     EXPECT_EQ(count, 4u);
+}
+
+// Rows that arrive after the count reach the next pass, not the one under way:
+// what GetRowCount counted is what a read of all rows with that limit gets.
+TEST_F(TableTest, APassReadsTheRowsThatWereCounted) {
+    auto rows = std::make_shared<std::vector<PropertyBag>>(inboxRows());
+    table_.reset(new mapiemu::Table([rows] { return *rows; }, {PR_SUBJECT}));
+    ULONG count = 0;
+    ASSERT_EQ(table_->GetRowCount(0, &count), S_OK);
+    rows->push_back(message("Arrived after the count", 0));
+
+    RowSet all;
+    ASSERT_EQ(HrQueryAllRows(table_.get(), nullptr, nullptr, nullptr, static_cast<LONG>(count), all.put()), S_OK);
+    EXPECT_EQ(all.count(), 5u);
+    EXPECT_EQ(subjects(10), std::vector<std::string>{}) << "the pass is at its end";
+
+    rows->insert(rows->begin(), message("First", 0));
+    ASSERT_EQ(table_->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), S_OK);
+    EXPECT_EQ(subjects(3), (std::vector<std::string>{"First", "Budget", "agenda"})) << "a new pass sees both";
+    rows->erase(rows->begin(), rows->begin() + 3);
+    EXPECT_EQ(subjects(10), (std::vector<std::string>{"Budget review", "-", "Lunch", "Arrived after the count"}))
+        << "the rest of the pass, each row once";
 }
 
 }  // namespace

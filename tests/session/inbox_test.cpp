@@ -72,4 +72,24 @@ TEST_F(InboxTest, FailedReadKeepsTheEarlierSnapshotAndItsFolder) {
     EXPECT_STREQ(session.getSubject(0), "Who gets this");
 }
 
+// A store's table can take in new mail between the count and the rows; the
+// read counts once more and reads again, but only once.
+TEST_F(InboxTest, ReadCountsAgainOnceWhenTheTableGrewPastItsCount) {
+    deliver("plain.eml");
+    deliver("recipients.eml");
+    MapiSession session;
+    readInbox(session);
+    // The first HrQueryAllRows of a read is the folder path's.
+    planFaults("HrQueryAllRows 0x80040403 2\n");
+    session.read();
+    EXPECT_EQ(session.getMessageCount(), 2);
+
+    planFaults("HrQueryAllRows 0x80040403 2\nHrQueryAllRows 0x80040403 3\n");
+    Failure failure = failureOf(session, [&] { session.read(); });
+    EXPECT_EQ(failure.code, kReadFailed);
+    EXPECT_EQ(failure.detail, "HrQueryAllRows");
+    planFaults("");
+    EXPECT_EQ(session.getMessageCount(), 2) << "the snapshot before stays";
+}
+
 }  // namespace
