@@ -75,4 +75,24 @@ TEST_F(LogonTest, UnlistedOrUnstartedIsRefusedBeforeAnyMapiLogon) {
     EXPECT_TRUE(session.isLoggedOn());
 }
 
+// The snapshot, Inbox and open message of the mailbox read before go with a
+// logon, so an old index deletes nothing; the next read answers again.
+TEST_F(LogonTest, ALogonDropsThePreviousMailboxsSnapshot) {
+    deliver("two-attachments.eml");
+    MapiSession session;
+    readInbox(session);
+    session.getAttachmentFileName(0);  // leaves the message open
+
+    session.logon("Bob");
+    for (auto operation : {+[](MapiSession& s) { s.deleteMessage(0); }, +[](MapiSession& s) { s.getSubject(0); },
+                           +[](MapiSession& s) { s.getAttachmentInfo(0); }}) {
+        EXPECT_EQ(failureOf(session, [&] { operation(session); }).code, kNoEmailRead);
+    }
+    EXPECT_EQ(session.getMessageCount(), 0);
+
+    session.read();
+    ASSERT_EQ(session.getMessageCount(), 1) << "nothing was deleted";
+    EXPECT_STREQ(session.getSubject(0), "Two files");
+}
+
 }  // namespace
