@@ -1,5 +1,6 @@
-// Comparison of 8-bit texts the way MAPI names are matched here: the letters
-// A to Z equal a to z, every other byte only itself (no locale involved).
+// Comparison of 8-bit texts the way MAPI and the registry match names here:
+// the letters A to Z equal a to z, every other byte only itself (no locale
+// involved).
 #pragma once
 
 inline char foldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -95,3 +95,12 @@ std::string mapiResultText(HRESULT result) {
     std::snprintf(text, sizeof text, mapiResultFormat(result), static_cast<unsigned int>(result));
     return text;
 }
+
+std::string mapiFailureText(const char* label, HRESULT result) {
+    // The result text comes in its own 256-byte buffer; the whole is cut to
+    // fit another.
+    std::string resultText = mapiResultText(result);
+    char failureText[256];
+    std::snprintf(failureText, sizeof failureText, "%s %s", label, resultText.c_str());
+    return failureText;
+}

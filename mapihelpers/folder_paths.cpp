@@ -4,6 +4,7 @@
 
 #include "common/ascii_case.h"
 #include "common/mapi_owners.h"
+#include "mapihelpers/entry_id_copy.h"
 #include "mapihelpers/store_helpers.h"
 #include "mapihelpers/tokens.h"
 
@@ -45,16 +46,6 @@ SizedSPropTagArray(2, childFolderColumns) = {2, {PR_DISPLAY_NAME, PR_ENTRYID}};
 const char* skipDelimiters(const char* cursor, char delimiter) {
     while (*cursor && *cursor == delimiter) ++cursor;
     return cursor;
-}
-
-// A copy of an entry identifier in a new MAPI buffer.
-HRESULT HrCopyEntryId(const SBinary& source, ULONG* count, LPENTRYID* entryId) {
-    MapiBuffer<ENTRYID> copy;
-    if (FAILED(MAPIAllocateBuffer(source.cb, reinterpret_cast<LPVOID*>(copy.put())))) return E_OUTOFMEMORY;
-    std::memcpy(copy.get(), source.lpb, source.cb);
-    *count = source.cb;
-    *entryId = copy.release();
-    return S_OK;
 }
 
 const WellKnownFolder* findWellKnownFolder(LPCSTR rootName) {

@@ -1,8 +1,7 @@
 #include "mapihelpers/store_helpers.h"
 
-#include <cstring>
-
 #include "common/mapi_owners.h"
+#include "mapihelpers/entry_id_copy.h"
 
 namespace {
 
@@ -39,13 +38,7 @@ HRESULT HrMAPIFindDefaultMsgStore(LPMAPISESSION session, ULONG* entryIdSize, LPE
         const SPropValue& storeEntryId = rows[index].lpProps[1];
         // A default store without an entry identifier cannot be opened.
         if (storeEntryId.ulPropTag != PR_ENTRYID) return E_FAIL;
-        MapiBuffer<ENTRYID> copy;
-        if (FAILED(MAPIAllocateBuffer(storeEntryId.Value.bin.cb, reinterpret_cast<LPVOID*>(copy.put()))))
-            return E_OUTOFMEMORY;
-        std::memcpy(copy.get(), storeEntryId.Value.bin.lpb, storeEntryId.Value.bin.cb);
-        *entryIdSize = storeEntryId.Value.bin.cb;
-        *entryId = copy.release();
-        return S_OK;
+        return HrCopyEntryId(storeEntryId.Value.bin, entryIdSize, entryId);
     }
     return E_FAIL;
 }

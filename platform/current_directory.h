@@ -1,4 +1,11 @@
-// GetCurrentDirectoryA and SetCurrentDirectoryA.
+// The process's current directory.
 #pragma once
 
 #include "platform/win32_base.h"
+
+namespace platform {
+
+using ::GetCurrentDirectoryA;
+using ::SetCurrentDirectoryA;
+
+}  // namespace platform

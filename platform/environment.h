@@ -1,4 +1,10 @@
-// GetEnvironmentVariableA.
+// The process environment.
 #pragma once
 
 #include "platform/win32_base.h"
+
+namespace platform {
+
+using ::GetEnvironmentVariableA;
+
+}  // namespace platform

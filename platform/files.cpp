@@ -2,21 +2,32 @@
 
 #include <vector>
 
+#ifndef _WIN32
+#include "mapiemu/host_path.h"
+#endif
+
 namespace platform {
 
-#ifdef _WIN32
+namespace {
 
-std::string hostPath(const std::string& windowsPath) { return windowsPath; }
-
-#else
-
+// Where the C library finds a file the user named in Windows form.
 std::string hostPath(const std::string& windowsPath) {
+#ifdef _WIN32
+    return windowsPath;
+#else
     std::vector<char> buffer(windowsPath.size() + 4096);
     DWORD length = MapiEmuHostPath(windowsPath.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return windowsPath;
     return std::string(buffer.data(), length);
+#endif
 }
 
-#endif
+}  // namespace
+
+OpenedFile openFile(const std::string& windowsPath, const char* mode) {
+    return OpenedFile(std::fopen(hostPath(windowsPath).c_str(), mode));
+}
+
+bool removeFile(const std::string& windowsPath) { return std::remove(hostPath(windowsPath).c_str()) == 0; }
 
 }  // namespace platform

@@ -21,5 +21,25 @@ extern "C" LAUNCHWIZARDENTRY LaunchWizard;
 #define PR_PROFILE_UNRESOLVED_SERVER PROP_TAG(PT_STRING8, 0x6608)
 #endif
 #else
+#define PELMORA_THROUGH_SEAM
 #include "mapiemu/mapi.h"
+#undef PELMORA_THROUGH_SEAM
 #endif
+
+// Besides the types, tags, results and interfaces, these MAPI32 functions.
+namespace platform {
+
+using ::FreeProws;
+using ::HrGetOneProp;
+using ::HrQueryAllRows;
+using ::LaunchWizard;
+using ::MAPIAdminProfiles;
+using ::MAPIAllocateBuffer;
+using ::MAPIFreeBuffer;
+using ::MAPIInitialize;
+using ::MAPILogonEx;
+using ::MAPIUninitialize;
+using ::OpenStreamOnFile;
+using ::UlRelease;
+
+}  // namespace platform

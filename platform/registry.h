@@ -1,5 +1,16 @@
-// Registry: RegOpenKeyExA, RegCreateKeyExA, RegQueryInfoKeyA, RegEnumKeyExA,
-// RegEnumValueA, RegSetValueExA, RegCloseKey.
+// The registry.
 #pragma once
 
 #include "platform/win32_base.h"
+
+namespace platform {
+
+using ::RegCloseKey;
+using ::RegCreateKeyExA;
+using ::RegEnumKeyExA;
+using ::RegEnumValueA;
+using ::RegOpenKeyExA;
+using ::RegQueryInfoKeyA;
+using ::RegSetValueExA;
+
+}  // namespace platform

@@ -4,5 +4,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#define PELMORA_THROUGH_SEAM
 #include "mapiemu/win32.h"
+#undef PELMORA_THROUGH_SEAM
 #endif

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tool/util/ascii_case.h"
+#include "common/ascii_case.h"
 #include "tool/util/registry_key.h"
 
 namespace {
@@ -39,7 +39,7 @@ void forceMailClient() {
     RegistryKey mailClients(0);
     char clientName[kClientNameCapacity] = {};
     if (openMailClients(mailClients, clientName)) {
-        if (equalIgnoringAsciiCase(clientName, kExpectedClient)) {
+        if (equalsIgnoringAsciiCase(clientName, kExpectedClient)) {
             std::printf("Default email client unmodified. Already set to Microsoft Outlook.\n");
         } else {
             mailClients.value("").setString(kExpectedClient);

@@ -28,6 +28,12 @@ private:
     bool armed = false;
 };
 
+bool initializeMapi(MapiUninitializer& uninitializeAtEnd) {
+    if (!succeeded(MAPIInitialize(nullptr), "MAPIInitialize")) return false;
+    uninitializeAtEnd.arm();
+    return true;
+}
+
 bool isWhitespace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // One whitespace-delimited word from standard input, at most 79 characters of
@@ -53,83 +59,36 @@ void ask(const char* prompt, char (&field)[kAnswerCapacity]) {
     readWord(field);
 }
 
-}  // namespace
-
-bool createProfileWithLogon() {
-    MapiUninitializer uninitializeAtEnd;
-    lastResult = MAPIInitialize(nullptr);
-    reportMapiError("MAPIInitialize");
-    if (FAILED(lastResult)) return false;
-    uninitializeAtEnd.arm();
-
-    std::printf("%s %s\n", "When the \"Choose Profile\" dialog appears, click the \"New\" button",
-                "to configure a new profile.");
-    std::fflush(stdout);
-
-    MapiObject<IMAPISession> session;
-    lastResult = MAPILogonEx(0, nullptr, nullptr, MAPI_LOGON_UI, session.put());
-    reportMapiError("MAPILogonEx");
-    if (FAILED(lastResult)) return false;
-
-    // A failed logoff is reported, but the profile exists all the same.
-    lastResult = session->Logoff(0, 0, 0);
-    reportMapiError("Logoff");
-    return true;
-}
-
-bool createProfileWithWizard() {
-    char profileName[kAnswerCapacity] = {};
-    LPCTSTR services[] = {"MSEMS", nullptr};
-
-    std::fflush(stdout);
-    lastResult = LaunchWizard(0, 0, services, sizeof profileName, profileName);
-    if (!FAILED(lastResult)) return true;
-    reportMapiError("LaunchWizard");
-    return false;
-}
-
-bool createProfileWithProfAdmin() {
+// What the administrator types for -i.
+struct ProfileAnswers {
     char profileName[kAnswerCapacity] = {};
     char mailboxName[kAnswerCapacity] = {};
     char serverName[kAnswerCapacity] = {};
-    ask("Enter name for profile: ", profileName);
-    ask("Enter Exchange mailbox name: ", mailboxName);
-    ask("Enter Exchange server name: ", serverName);
+};
 
-    char exchangeService[] = "MSEMS";
+void askProfileAnswers(ProfileAnswers& answers) {
+    ask("Enter name for profile: ", answers.profileName);
+    ask("Enter Exchange mailbox name: ", answers.mailboxName);
+    ask("Enter Exchange server name: ", answers.serverName);
+}
 
-    MapiUninitializer uninitializeAtEnd;
-    lastResult = MAPIInitialize(nullptr);
-    reportMapiError("MAPIInitialize");
-    if (FAILED(lastResult)) return false;
-    uninitializeAtEnd.arm();
+char exchangeService[] = "MSEMS";
 
-    // Released in reverse order of declaration: rows, table, service
-    // administration, profile administration.
-    MapiObject<IProfAdmin> profAdmin;
-    MapiObject<IMsgServiceAdmin> serviceAdmin;
+// A new profile of that name holding the Exchange service, and the
+// administration object of its services.
+bool createExchangeProfile(LPSTR profileName, MapiObject<IProfAdmin>& profAdmin,
+                           MapiObject<IMsgServiceAdmin>& serviceAdmin) {
+    return succeeded(MAPIAdminProfiles(0, profAdmin.put()), "MAPIAdminProfiles") &&
+           succeeded(profAdmin->CreateProfile(profileName, nullptr, 0, 0), "CreateProfile") &&
+           succeeded(profAdmin->AdminServices(profileName, nullptr, 0, 0, serviceAdmin.put()), "AdminServices") &&
+           succeeded(serviceAdmin->CreateMsgService(exchangeService, nullptr, 0, 0), "CreateMsgService");
+}
+
+// The Exchange service's row of the profile's service table, whose second
+// column is the service's PR_SERVICE_UID.
+bool queryExchangeServiceRow(IMsgServiceAdmin* serviceAdmin, RowSet& serviceRows) {
     MapiObject<IMAPITable> serviceTable;
-    RowSet serviceRows;
-
-    lastResult = MAPIAdminProfiles(0, profAdmin.put());
-    reportMapiError("MAPIAdminProfiles");
-    if (FAILED(lastResult)) return false;
-
-    lastResult = profAdmin->CreateProfile(profileName, nullptr, 0, 0);
-    reportMapiError("CreateProfile");
-    if (FAILED(lastResult)) return false;
-
-    lastResult = profAdmin->AdminServices(profileName, nullptr, 0, 0, serviceAdmin.put());
-    reportMapiError("AdminServices");
-    if (FAILED(lastResult)) return false;
-
-    lastResult = serviceAdmin->CreateMsgService(exchangeService, nullptr, 0, 0);
-    reportMapiError("CreateMsgService");
-    if (FAILED(lastResult)) return false;
-
-    lastResult = serviceAdmin->GetMsgServiceTable(0, serviceTable.put());
-    reportMapiError("GetMsgServiceTable");
-    if (FAILED(lastResult)) return false;
+    if (!succeeded(serviceAdmin->GetMsgServiceTable(0, serviceTable.put()), "GetMsgServiceTable")) return false;
 
     SizedSPropTagArray(2, serviceColumns) = {2, {PR_SERVICE_NAME, PR_SERVICE_UID}};
     SPropValue exchangeServiceName = {};
@@ -140,31 +99,68 @@ bool createProfileWithProfAdmin() {
     onlyExchange.res.resContent.ulFuzzyLevel = FL_FULLSTRING;
     onlyExchange.res.resContent.ulPropTag = PR_SERVICE_NAME;
     onlyExchange.res.resContent.lpProp = &exchangeServiceName;
-
-    lastResult = HrQueryAllRows(serviceTable.get(), reinterpret_cast<LPSPropTagArray>(&serviceColumns), &onlyExchange,
-                                nullptr, 0, serviceRows.put());
-    reportMapiError("HrQueryAllRows");
-    if (FAILED(lastResult)) return false;
+    if (!succeeded(HrQueryAllRows(serviceTable.get(), reinterpret_cast<LPSPropTagArray>(&serviceColumns),
+                                  &onlyExchange, nullptr, 0, serviceRows.put()),
+                   "HrQueryAllRows"))
+        return false;
 
     // The table holds the new service's row once CreateMsgService succeeded;
-    // without it there is nothing to configure.
-    if (serviceRows.count() == 0 || serviceRows[0].cValues < 2 ||
-        serviceRows[0].lpProps[1].ulPropTag != PR_SERVICE_UID) {
-        lastResult = MAPI_E_NOT_FOUND;
-        reportMapiError("HrQueryAllRows");
-        return false;
-    }
-    auto serviceUid = reinterpret_cast<LPMAPIUID>(serviceRows[0].lpProps[1].Value.bin.lpb);
+    // without it there is nothing to configure, which reads as the query's
+    // own MAPI_E_NOT_FOUND.
+    bool hasServiceUid = serviceRows.count() > 0 && serviceRows[0].cValues >= 2 &&
+                         serviceRows[0].lpProps[1].ulPropTag == PR_SERVICE_UID;
+    return hasServiceUid || succeeded(MAPI_E_NOT_FOUND, "HrQueryAllRows");
+}
 
+bool configureExchangeService(IMsgServiceAdmin* serviceAdmin, const SRow& serviceRow, ProfileAnswers& answers) {
+    auto serviceUid = reinterpret_cast<LPMAPIUID>(serviceRow.lpProps[1].Value.bin.lpb);
     SPropValue configuration[2] = {};
     configuration[0].ulPropTag = PR_PROFILE_UNRESOLVED_NAME;
-    configuration[0].Value.lpszA = mailboxName;
+    configuration[0].Value.lpszA = answers.mailboxName;
     configuration[1].ulPropTag = PR_PROFILE_UNRESOLVED_SERVER;
-    configuration[1].Value.lpszA = serverName;
+    configuration[1].Value.lpszA = answers.serverName;
+    return succeeded(serviceAdmin->ConfigureMsgService(serviceUid, 0, 0, 2, configuration), "ConfigureMsgService");
+}
 
-    lastResult = serviceAdmin->ConfigureMsgService(serviceUid, 0, 0, 2, configuration);
-    reportMapiError("ConfigureMsgService");
-    if (FAILED(lastResult)) return false;
+}  // namespace
 
+bool createProfileWithLogon() {
+    MapiUninitializer uninitializeAtEnd;
+    if (!initializeMapi(uninitializeAtEnd)) return false;
+
+    std::printf("%s %s\n", "When the \"Choose Profile\" dialog appears, click the \"New\" button",
+                "to configure a new profile.");
+    std::fflush(stdout);
+
+    MapiObject<IMAPISession> session;
+    if (!succeeded(MAPILogonEx(0, nullptr, nullptr, MAPI_LOGON_UI, session.put()), "MAPILogonEx")) return false;
+
+    // A failed logoff is reported, but the profile exists all the same.
+    static_cast<void>(succeeded(session->Logoff(0, 0, 0), "Logoff"));
     return true;
+}
+
+bool createProfileWithWizard() {
+    char profileName[kAnswerCapacity] = {};
+    LPCTSTR services[] = {"MSEMS", nullptr};
+
+    std::fflush(stdout);
+    return succeeded(LaunchWizard(0, 0, services, sizeof profileName, profileName), "LaunchWizard");
+}
+
+bool createProfileWithProfAdmin() {
+    ProfileAnswers answers;
+    askProfileAnswers(answers);
+
+    MapiUninitializer uninitializeAtEnd;
+    if (!initializeMapi(uninitializeAtEnd)) return false;
+
+    // Released in reverse order of declaration: rows, service administration,
+    // profile administration (the service table goes with its query).
+    MapiObject<IProfAdmin> profAdmin;
+    MapiObject<IMsgServiceAdmin> serviceAdmin;
+    RowSet serviceRows;
+    return createExchangeProfile(answers.profileName, profAdmin, serviceAdmin) &&
+           queryExchangeServiceRow(serviceAdmin.get(), serviceRows) &&
+           configureExchangeService(serviceAdmin.get(), serviceRows[0], answers);
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "emulation/core/workstation.h"
-#include "mapiemu/win32.h"
+#include "mapiemu/host_path.h"
 
 extern "C" DWORD MapiEmuHostPath(LPCSTR windowsPath, LPSTR hostPath, DWORD hostPathSize) {
     if (!windowsPath || !hostPath) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mapiemu/accounting.h"
+#include "mapiemu/host_path.h"
 #include "mapiemu/win32.h"
 #include "tests/support/workstation.h"
 

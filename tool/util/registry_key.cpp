@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tool/util/ascii_case.h"
+#include "common/ascii_case.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ bool RegistryKey::open(const char* newPath, HKEY newBaseKey, REGSAM access, bool
     if (!reopen) {
         if (!path) {
             path = newPath;
-        } else if (!equalIgnoringAsciiCase(path->c_str(), newPath)) {
+        } else if (!equalsIgnoringAsciiCase(path->c_str(), newPath)) {
             values.clear();
             path = newPath;
         }
@@ -253,7 +253,7 @@ bool RegistryKey::loadValues() {
 
 RegistryValue& RegistryKey::value(const char* name) {
     for (auto it = values.rbegin(); it != values.rend(); ++it)
-        if (equalIgnoringAsciiCase((*it)->valueName().c_str(), name)) return **it;
+        if (equalsIgnoringAsciiCase((*it)->valueName().c_str(), name)) return **it;
     values.push_back(std::make_unique<RegistryValue>(*this, name));
     return *values.back();
 }

@@ -2,6 +2,10 @@
 // MAPI object and buffer it handed out must be back.
 #pragma once
 
+#ifdef PELMORA_PRODUCT
+#error "the emulation's accounting is for tests; the product never asks for it"
+#endif
+
 extern "C" {
 
 // MAPI objects alive in this process (created and not yet released to zero).

@@ -4,6 +4,11 @@
 // and the emulation use, plus the full method lists of the interfaces.
 #pragma once
 
+// Product code sees these names through platform/ only.
+#if defined(PELMORA_PRODUCT) && !defined(PELMORA_THROUGH_SEAM)
+#error "product code includes the platform/ headers, not the emulation's"
+#endif
+
 #include "mapiemu/win32.h"
 
 // ---------------------------------------------------------------- GUIDs

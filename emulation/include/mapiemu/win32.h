@@ -3,6 +3,11 @@
 // shapes the platform documents them with (32-bit ULONG, LONG and DWORD).
 #pragma once
 
+// Product code sees these names through platform/ only.
+#if defined(PELMORA_PRODUCT) && !defined(PELMORA_THROUGH_SEAM)
+#error "product code includes the platform/ headers, not the emulation's"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 
@@ -248,11 +253,5 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteSt
                                LPWSTR lpWideCharStr, int cchWideChar);
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
                                LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar, LPBOOL lpUsedDefaultChar);
-
-// Where a Windows path of this workstation lies on the host: "X:\a\b" maps to
-// <root>/drive_x/a/b (either separator), an absolute POSIX path stays as it is,
-// anything else is relative to the process's current directory.
-// Returns the length written (without the NUL), or 0 when it does not fit.
-DWORD MapiEmuHostPath(LPCSTR windowsPath, LPSTR hostPath, DWORD hostPathSize);
 
 }  // extern "C"
