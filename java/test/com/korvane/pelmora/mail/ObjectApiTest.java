@@ -227,7 +227,7 @@ class ObjectApiTest {
     }
 
     @Test
-    void manyThreadsShareOneSessionAndEverySendArrivesOnce(Workstation workstation) throws Exception {
+    void manyThreadsShareOneSessionThroughBothApisAndEverySendArrivesOnce(Workstation workstation) throws Exception {
         mailboxes(workstation);
         deliver(workstation, "bob", fixture("mail", "plain.eml"));
         deliver(workstation, "bob", fixture("inbox", "two-attachments.eml"));
@@ -253,6 +253,16 @@ class ObjectApiTest {
                                     break;
                                 case 2:
                                     assertEquals(2, shared.messages().get(1).attachments().size());
+                                    break;
+                                case 3:
+                                    // The static API beside it: one call at a time, or
+                                    // several under the same monitor.
+                                    assertTrue(Mapi.JNIisLoggedOn());
+                                    synchronized (Mapi.class) {
+                                        Mapi.JNIread();
+                                        assertEquals(2, Mapi.JNIgetMessageCountAll());
+                                        assertEquals("Two files", Mapi.JNIgetSubject(1));
+                                    }
                                     break;
                                 default:
                                     ReceivedMessage message = shared.messages().get(call % 2);
