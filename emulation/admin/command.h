@@ -12,7 +12,8 @@ struct AdminCommand {
     const char* usage;  // lines shown by "mapiemu help", each ending in '\n'
     // Runs with the words after the name; the root is already in
     // $MAPIEMU_ROOT. Prints its own messages; returns the exit status
-    // (0 success, 1 bad input, 2 failure).
+    // (0 success, 1 bad input, 2 failure). An AdminError it lets through is
+    // printed as "mapiemu NAME: ..." with the status of its kind.
     int (*run)(const std::vector<std::string>& arguments);
 };
 

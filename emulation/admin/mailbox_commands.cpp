@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "emulation/admin/command.h"
-#include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
-#include "emulation/exchange/exchange_server.h"
+#include "emulation/admin/operations/mailboxes.h"
 
 namespace mapiemu::admin {
 
@@ -28,30 +26,18 @@ int badInput(const std::string& message) {
 int addMailbox(const std::vector<std::string>& arguments) {
     if (arguments.size() != 3 && arguments.size() != 4)
         return badInput("usage: mailbox add SERVER ALIAS \"Display Name\" [SMTP-ADDRESS]");
-    const std::string& serverName = arguments[0];
-    const std::string& alias = arguments[1];
-    const std::string& displayName = arguments[2];
-    std::string smtpAddress = arguments.size() == 4 ? arguments[3] : alias + "@" + serverName;
-    if (!isValidServerName(serverName)) return badInput("invalid server name \"" + serverName + "\"");
-    std::string error;
-    std::optional<ExchangeServer> server = ExchangeServer::findOrCreate(workstationRoot(), serverName, error);
-    if (!server) {
-        std::fprintf(stderr, "mapiemu mailbox: %s\n", error.c_str());
-        return 2;
-    }
-    if (!server->addMailbox(alias, displayName, smtpAddress, error)) return badInput(error);
-    std::printf("Made the mailbox %s (%s, %s) on %s.\n", alias.c_str(), displayName.c_str(), smtpAddress.c_str(),
-                server->name().c_str());
+    std::optional<std::string> smtpAddress;
+    if (arguments.size() == 4) smtpAddress = arguments[3];
+    MailboxSummary made = admin::addMailbox(arguments[0], arguments[1], arguments[2], smtpAddress);
+    std::printf("Made the mailbox %s (%s, %s) on %s.\n", made.alias.c_str(), arguments[2].c_str(),
+                made.smtpAddress.c_str(), made.server.c_str());
     return 0;
 }
 
 int listMailboxes(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return badInput("usage: mailbox list SERVER");
-    std::optional<ExchangeServer> server = ExchangeServer::find(workstationRoot(), arguments[0]);
-    if (!server) return badInput("there is no Exchange server named \"" + arguments[0] + "\"");
-    for (const MailboxAccount& mailbox : server->mailboxes())
-        std::printf("%s\t%s\t%s\n", mailbox.alias.c_str(), utf8FromAnsi(mailbox.displayName).c_str(),
-                    mailbox.smtpAddress.c_str());
+    for (const MailboxSummary& mailbox : admin::listMailboxes(arguments[0]))
+        std::printf("%s\t%s\t%s\n", mailbox.alias.c_str(), mailbox.displayName.c_str(), mailbox.smtpAddress.c_str());
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "emulation/admin/command.h"
+#include "emulation/admin/operations/admin_error.h"
 
 namespace {
 
@@ -77,7 +78,12 @@ int run(const std::vector<std::string>& words) {
         std::fprintf(stderr, "mapiemu: unknown command \"%s\"; \"mapiemu help\" lists the commands\n", name.c_str());
         return 1;
     }
-    return command->run(arguments);
+    try {
+        return command->run(arguments);
+    } catch (const mapiemu::admin::AdminError& refusal) {
+        std::fprintf(stderr, "mapiemu %s: %s\n", command->name, refusal.what());
+        return refusal.kind() == mapiemu::admin::AdminError::Kind::BadInput ? 1 : 2;
+    }
 }
 
 }  // namespace

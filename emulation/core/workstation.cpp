@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -151,7 +152,23 @@ fs::path drivePath(const fs::path& root, char drive, const std::vector<std::stri
 
 }  // namespace
 
+namespace {
+
+std::mutex chosenRootLock;
+fs::path chosenRoot;
+
+}  // namespace
+
+void useWorkstationRoot(const fs::path& root) {
+    std::lock_guard<std::mutex> guard(chosenRootLock);
+    chosenRoot = root;
+}
+
 fs::path workstationRootPath() {
+    {
+        std::lock_guard<std::mutex> guard(chosenRootLock);
+        if (!chosenRoot.empty()) return chosenRoot;
+    }
     const char* configured = std::getenv("MAPIEMU_ROOT");
     fs::path root = (configured && *configured) ? fs::path(configured)
                                                 : homeDirectory() / ".local" / "share" / "pelmora" / "workstation";

@@ -6,10 +6,15 @@
 
 namespace mapiemu {
 
-// $MAPIEMU_ROOT, or ~/.local/share/pelmora/workstation. Read at every call, so
-// a test may point a process at a new root. The first use of a root makes a
-// fresh workstation there (hives, drive C: with the stock mapisvc.inf).
+// The root chosen with useWorkstationRoot, else $MAPIEMU_ROOT, else
+// ~/.local/share/pelmora/workstation. Read at every call, so a test may point
+// a process at a new root. The first use of a root makes a fresh workstation
+// there (hives, drive C: with the stock mapisvc.inf).
 std::filesystem::path workstationRoot();
+
+// Points this process at root without touching its environment, which other
+// threads may be reading; an empty path goes back to $MAPIEMU_ROOT.
+void useWorkstationRoot(const std::filesystem::path& root);
 
 // The same absolute path, without making anything there.
 std::filesystem::path workstationRootPath();

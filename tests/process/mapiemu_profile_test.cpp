@@ -66,7 +66,7 @@ TEST_F(MapiemuProfileTest, BadInputIsRefusedWithAMessage) {
         {{"profile", "add", "A\\B", "--exchange", "EXCH01", "jdoe"},
          "mapiemu profile: \"A\\B\" is not a profile name: 1 to 64 characters, no backslash\n"},
         {{"profile", "remove", "Nobody"}, "mapiemu profile: there is no profile named \"Nobody\"\n"},
-        {{"profile", "rename"}, "mapiemu profile: unknown subcommand \"rename\"; add, list or remove\n"},
+        {{"profile", "rename"}, "mapiemu profile: unknown subcommand \"rename\"; add, list, remove or default\n"},
         {{"fault", "add", "MAPILogonEx", "LOGON_FAILED"},
          "mapiemu fault: \"LOGON_FAILED\" is not a hexadecimal HRESULT such as 0x8004010F\n"},
         {{"fault", "add", "MAPILogonEx", "80040111", "0"},
@@ -91,6 +91,21 @@ TEST_F(MapiemuProfileTest, FaultsAreAddedToThePlanAndCleared) {
     ASSERT_EQ(mapiemu({"fault", "clear"}).status, 0);
     EXPECT_FALSE(std::filesystem::exists(workstation_.root() / "faults"));
     EXPECT_EQ(mapiemu({"fault", "clear"}).status, 0) << "clearing no plan is fine";
+}
+
+TEST_F(MapiemuProfileTest, AFaultForACallTheWorkstationLacksIsRefusedWithTheKnownCalls) {
+    for (const char* call : {"IMessage::Submit", "MapiLogonEx", "ISession::Logoff"}) {
+        testsupport::ProcessResult refused = mapiemu({"fault", "add", call, "0x80040115"});
+        EXPECT_EQ(refused.status, 1) << call;
+        EXPECT_EQ(refused.err.rfind(std::string("mapiemu fault: the workstation has no call \"") + call +
+                                        "\"; the calls are: HrGetOneProp, HrQueryAllRows, IAddrBook::Address, ",
+                                    0),
+                  0u)
+            << refused.err;
+        EXPECT_NE(refused.err.find(", IMessage::SubmitMessage, "), std::string::npos);
+        EXPECT_NE(refused.err.find(", MAPILogonEx, "), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(workstation_.root() / "faults"));
 }
 
 }  // namespace
