@@ -9,6 +9,30 @@ file(GLOB_RECURSE PELMORA_DIST_JAVA_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_D
 add_jar(pelmora_jar SOURCES ${PELMORA_DIST_JAVA_SOURCES} OUTPUT_NAME pelmora)
 get_target_property(PELMORA_DIST_JAR_FILE pelmora_jar JAR_FILE)
 
+# A user needs the build of their Outlook's bitness and a Java runtime of the
+# same bitness; the notes say which this one is.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PELMORA_INSTALL_TITLE "64-BIT WINDOWS")
+  set(PELMORA_INSTALL_FOLDER "C:\\Program Files\\Pelmora")
+  set(PELMORA_INSTALL_REQUIREMENTS [=[
+  - 64-bit Windows.
+  - A 64-bit Java runtime, Java 8 or later. A 32-bit Java runtime cannot
+    load a 64-bit library: it fails with "Can't load AMD 64-bit .dll on a
+    IA 32-bit platform". For a 32-bit Java runtime and a 32-bit Outlook,
+    use the 32-bit build.
+  - A 64-bit MAPI: 64-bit Outlook (what Office installs by default since
+    Office 2019).]=])
+else()
+  set(PELMORA_INSTALL_TITLE "32-BIT WINDOWS")
+  set(PELMORA_INSTALL_FOLDER "C:\\Program Files (x86)\\Pelmora")
+  set(PELMORA_INSTALL_REQUIREMENTS [=[
+  - 32-bit Windows, or 64-bit Windows running 32-bit programs.
+  - A 32-bit Java runtime, Java 8 or later. A 64-bit Java runtime cannot
+    load a 32-bit library: it fails with "Can't load IA 32-bit .dll on a
+    AMD 64-bit platform".
+  - A 32-bit MAPI: 32-bit Outlook, or the MAPI that came with Exchange.]=])
+endif()
+
 # Windows line ends: users open it in Notepad.
 configure_file(${PROJECT_SOURCE_DIR}/docs/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY NEWLINE_STYLE CRLF)
 

@@ -18,7 +18,7 @@
 
 #include "tests/wine_host/fake_jni_env.h"
 #include "tests/wine_host/native_methods.h"
-#include "tests/wine_host/stdcall_call.h"
+#include "tests/wine_host/native_call.h"
 
 namespace {
 
@@ -47,16 +47,19 @@ std::string argumentKinds(const char* signature) {
 
 std::string resultType(const char* signature) { return std::strchr(signature, ')') + 1; }
 
-std::string describeResult(FakeJniEnv& jni, const std::string& type, uint32_t value) {
+// Only the low byte of a jboolean and the low half of a jint are the
+// method's; the rest of the register is whatever it held.
+std::string describeResult(FakeJniEnv& jni, const std::string& type, uintptr_t value) {
     if (type == "V") return "void";
     if (type == "Z") return (value & 0xFF) ? "true" : "false";
     if (type == "I") return std::to_string(static_cast<long>(static_cast<int32_t>(value)));
-    return jni.describe(reinterpret_cast<jobject>(static_cast<uintptr_t>(value)));
+    return jni.describe(reinterpret_cast<jobject>(value));
 }
 
-bool isDefaultResult(const std::string& type, uint32_t value) {
+bool isDefaultResult(const std::string& type, uintptr_t value) {
     if (type == "V") return true;
     if (type == "Z") return (value & 0xFF) == 0;
+    if (type == "I") return static_cast<uint32_t>(value) == 0;
     return value == 0;
 }
 
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s needs %u arguments\n", method->name, static_cast<unsigned>(kinds.size()));
             return 2;
         }
-        std::vector<uint32_t> words{reinterpret_cast<uintptr_t>(jni.env()), 0};
+        std::vector<uintptr_t> words{reinterpret_cast<uintptr_t>(jni.env()), 0};
         std::string shownArguments;
         for (char kind : kinds) {
             const char* word = argv[index++];
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
             continue;
         }
         std::fflush(stdout);
-        winehost::StdcallOutcome outcome = winehost::callStdcall(function, words);
+        winehost::NativeOutcome outcome = winehost::callNative(function, words);
         std::fflush(stdout);
 
         const std::string type = resultType(method->signature);
