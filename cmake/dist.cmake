@@ -32,6 +32,9 @@ else()
     AMD 64-bit platform".
   - A 32-bit MAPI: 32-bit Outlook, or the MAPI that came with Exchange.]=])
 endif()
+# configure_file gives the file's own lines Windows line ends, not those
+# within a value.
+string(REPLACE "\n" "\r\n" PELMORA_INSTALL_REQUIREMENTS "${PELMORA_INSTALL_REQUIREMENTS}")
 
 # Windows line ends: users open it in Notepad.
 configure_file(${PROJECT_SOURCE_DIR}/docs/INSTALL.txt ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY NEWLINE_STYLE CRLF)

@@ -26,7 +26,8 @@ std::string joined(const std::set<std::string>& names) {
     return text;
 }
 
-// MAPI32.dll's functions as our import library binds them (cmake/mapi32.def).
+// MAPI32.dll's functions as our import library binds them, the same on both
+// architectures (cmake/mapi32.def, cmake/mapi32_x86_64.def).
 const std::set<unsigned> kMapi32Ordinals = {11, 13, 17, 19, 21, 23, 26, 75, 129, 135, 140, 147};
 constexpr unsigned kLaunchWizard = 26;
 
@@ -40,9 +41,23 @@ protected:
     }
 };
 
-TEST_F(WindowsBinaries, AreThirtyTwoBitPortableExecutables) {
-    for (const char* name : {"Quendril.dll", "Tarnwick.exe"}) EXPECT_EQ(read(name).magic, "PE32") << name;
+#if PELMORA_WINDOWS_64BIT
+TEST_F(WindowsBinaries, AreSixtyFourBitPortableExecutables) {
+    for (const char* name : {"Quendril.dll", "Tarnwick.exe"}) {
+        const PeFile file = read(name);
+        EXPECT_EQ(file.magic, "PE32+") << name;
+        EXPECT_EQ(file.format, "pei-x86-64") << name;
+    }
 }
+#else
+TEST_F(WindowsBinaries, AreThirtyTwoBitPortableExecutables) {
+    for (const char* name : {"Quendril.dll", "Tarnwick.exe"}) {
+        const PeFile file = read(name);
+        EXPECT_EQ(file.magic, "PE32") << name;
+        EXPECT_EQ(file.format, "pei-i386") << name;
+    }
+}
+#endif
 
 TEST_F(WindowsBinaries, QuendrilExportsNothingButWhatAJniLibraryMay) {
     std::set<std::string> allowed;
@@ -121,6 +136,8 @@ TEST_F(WindowsBinaries, DistHoldsTheJarAndInstallNotes) {
     const std::string notes = testsupport::readFile(distFile("INSTALL.txt"));
     EXPECT_NE(notes.find("java.library.path"), std::string::npos);
     EXPECT_NE(notes.find("administrator"), std::string::npos);
+    // A user picks the build by the bitness of their Outlook and Java.
+    EXPECT_NE(notes.find(PELMORA_WINDOWS_64BIT ? "FOR 64-BIT WINDOWS" : "FOR 32-BIT WINDOWS"), std::string::npos);
     size_t lineEnds = 0, windowsLineEnds = 0;
     for (size_t i = 0; i < notes.size(); ++i) {
         if (notes[i] != '\n') continue;

@@ -8,12 +8,15 @@
 namespace windowstest {
 
 PeFile parseObjdumpPrivateHeaders(const std::string& text) {
+    static const std::regex formatLine(R"(file format (\S+))");
     static const std::regex magicLine(R"(^Magic\s+[0-9a-fA-F]+\s+\((PE32\+?)\))");
     static const std::regex dllNameLine(R"(^\s*DLL Name:\s*(\S+))");
     static const std::regex exportNameLine(R"(^\s*\[\s*\d+\]\s+(\S+))");
     // vma  hint-or-ordinal  member-name; an ordinal import has the high bit
-    // set in its thunk and no name.
-    static const std::regex importLine(R"(^\t([0-9a-fA-F]+)\t\s*(\d+)\s+(\S+))");
+    // of its 32-bit (PE32) or 64-bit (PE32+) thunk set, the ordinal in the
+    // low 16 bits, and no name. (objdump shows that ordinal in decimal for
+    // PE32 and in hexadecimal for PE32+, so it is read from the thunk.)
+    static const std::regex importLine(R"(^\t([0-9a-fA-F]+)\t\s*([0-9a-fA-F]+)\s+(\S+))");
 
     PeFile file;
     std::istringstream lines(text);
@@ -22,6 +25,10 @@ PeFile parseObjdumpPrivateHeaders(const std::string& text) {
     std::string currentDll;
     std::smatch match;
     while (std::getline(lines, line)) {
+        if (file.format.empty() && std::regex_search(line, match, formatLine)) {
+            file.format = match[1];
+            continue;
+        }
         if (std::regex_search(line, match, magicLine)) {
             file.magic = match[1];
             continue;
@@ -48,8 +55,9 @@ PeFile parseObjdumpPrivateHeaders(const std::string& text) {
             } else if (!currentDll.empty() && std::regex_search(line, match, importLine)) {
                 PeImport entry;
                 const std::string thunk = match[1];
-                entry.byOrdinal = match[3] == "<none>" && thunk.size() == 8 && thunk[0] == '8';
-                if (entry.byOrdinal) entry.ordinal = static_cast<unsigned>(std::stoul(match[2]));
+                entry.byOrdinal =
+                    match[3] == "<none>" && (thunk.size() == 8 || thunk.size() == 16) && thunk[0] == '8';
+                if (entry.byOrdinal) entry.ordinal = static_cast<unsigned>(std::stoul(thunk.substr(thunk.size() - 4), nullptr, 16));
                 else entry.name = match[3];
                 file.imports[currentDll].push_back(entry);
             }

@@ -15,6 +15,7 @@ struct PeImport {
 };
 
 struct PeFile {
+    std::string format;                // objdump's: "pei-i386" or "pei-x86-64"
     std::string magic;                 // "PE32" or "PE32+"
     std::vector<std::string> exports;  // names of the export name table
     // Imported functions by DLL name, the DLL names as the file spells them.

@@ -1,6 +1,7 @@
 // Quendril.dll in a plain Windows process on Wine: loaded with every import
-// resolved, its exports called the way a 32-bit JVM calls them, against
-// Wine's MAPI32, which has no message store and so shows the failure paths.
+// resolved, its exports called the way a JVM of the same architecture calls
+// them, against Wine's MAPI32, which has no message store and so shows the
+// failure paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +93,8 @@ TEST_F(QuendrilOnWine, SessionPutsBackTheCurrentDirectory) {
 }
 
 // Every method but the four of the session's life, called with no session:
-// each raises "Unknown." and leaves the stack as a 32-bit JVM expects.
+// each raises "Unknown." (and, on 32-bit, leaves the stack as the JVM
+// expects: the host reports any difference).
 TEST_F(QuendrilOnWine, EveryOtherMethodWithoutASessionRaisesUnknown) {
     std::vector<std::string> calls;
     std::string expected;

@@ -23,12 +23,13 @@ bool windowsChecksRequired() {
 void WindowsBuildTest::require(bool available, const std::string& what) {
     if (available) return;
     if (windowsChecksRequired()) GTEST_FAIL() << what << " is missing, and PELMORA_REQUIRE_WINDOWS=1 asks for it";
-    GTEST_SKIP() << what << " is missing (build the windows-i686 preset; install Wine with scripts/setup)";
+    GTEST_SKIP() << what << " is missing (build the windows-" PELMORA_WINDOWS_ARCH
+                    " preset; install Wine with scripts/setup)";
 }
 
 void WindowsBuildTest::SetUp() {
     require(fs::exists(distFile("Quendril.dll")) && fs::exists(distFile("Tarnwick.exe")),
-            "the windows-i686 build in " PELMORA_WINDOWS_BUILD_DIR);
+            "the windows-" PELMORA_WINDOWS_ARCH " build in " PELMORA_WINDOWS_BUILD_DIR);
 }
 
 }  // namespace windowstest

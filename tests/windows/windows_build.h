@@ -1,4 +1,5 @@
-// What the windows-i686 build made, as the Linux tests find it, and the
+// What the Windows build of this test program's architecture made
+// (windows-i686 or windows-x86_64), as the Linux tests find it, and the
 // rule for a machine that lacks it: skipped on a developer's machine,
 // a failure where PELMORA_REQUIRE_WINDOWS=1 (scripts/test, CI).
 #pragma once
@@ -17,6 +18,7 @@ std::filesystem::path hostProgram(const std::string& name);
 std::filesystem::path sourceFile(const std::string& relative);
 
 bool windowsChecksRequired();
+
 
 // A test of the Windows build's binaries.
 class WindowsBuildTest : public ::testing::Test {

@@ -58,7 +58,7 @@ WinePrefix::WinePrefix() {
     } else {
         path_ = fs::temp_directory_path() / uniqueName("pelmora-wine");
         testsupport::ProcessResult made =
-            testsupport::runProcess({"/bin/bash", PELMORA_WINE_PREFIX_SCRIPT, path_.string()}, path_);
+            testsupport::runProcess({"/bin/bash", PELMORA_WINE_PREFIX_SCRIPT, path_.string(), PELMORA_WINE_ARCH, PELMORA_WINE}, path_);
         ready_ = made.status == 0;
         if (!ready_) failure_ = "making a Wine prefix failed: " + made.out + made.err;
     }
@@ -101,15 +101,19 @@ std::string WinePrefix::install(const fs::path& file, const std::string& windows
 
 std::vector<std::string> WinePrefix::environment(const std::string& debugChannels) const {
     // No display: the console programs need none, and nothing may pop up.
-    return {"/usr/bin/env",
-            "-u",
-            "DISPLAY",
-            "-u",
-            "WAYLAND_DISPLAY",
-            "WINEPREFIX=" + path_.string(),
-            "WINEARCH=win32",
-            "WINEDEBUG=" + debugChannels,
-            "WINEDLLOVERRIDES=mscoree,mshtml="};
+    std::vector<std::string> variables{"/usr/bin/env",
+                                       "-u",
+                                       "DISPLAY",
+                                       "-u",
+                                       "WAYLAND_DISPLAY",
+                                       "WINEPREFIX=" + path_.string(),
+                                       std::string("WINEARCH=") + PELMORA_WINE_ARCH,
+                                       "WINEDEBUG=" + debugChannels,
+                                       "WINEDLLOVERRIDES=mscoree,mshtml="};
+    // Wine starts its own services with the loader it is told of; Debian's
+    // wine command tells it for the 32-bit loader only.
+    if (PELMORA_WINDOWS_64BIT) variables.push_back(std::string("WINELOADER=") + PELMORA_WINE);
+    return variables;
 }
 
 testsupport::ProcessResult WinePrefix::run(const std::vector<std::string>& arguments, const std::string& input,

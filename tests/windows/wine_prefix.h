@@ -1,5 +1,6 @@
-// A Wine prefix of its own for one test: a fresh 32-bit Windows with Wine's
-// registry, profile-string functions, loader and MAPI32, run headless.
+// A Wine prefix of its own for one test: a fresh Windows of the tested
+// build's architecture with Wine's registry, profile-string functions,
+// loader and MAPI32, run headless.
 #pragma once
 
 #include <filesystem>
