@@ -135,12 +135,11 @@ protected:
         }
     };
 
-    // Builds, resolves, saves and submits as the product's send does.
+    // Builds, resolves, saves and submits a message in the Outbox: the
+    // properties a sender sets, then the calls of a send in their order.
     HRESULT send(IMAPISession* session, const std::vector<std::pair<std::string, LONG>>& recipients,
                  const std::string& subject, const std::string& body, bool withAttachments) {
         MapiObject<IMsgStore> store = openDefaultStore(session);
-        MapiBuffer<SPropValue> sentMail;
-        EXPECT_EQ(HrGetOneProp(store.get(), PR_IPM_SENTMAIL_ENTRYID, sentMail.put()), S_OK);
         MapiObject<IMAPIFolder> outbox = openFolder(store.get(), PR_IPM_OUTBOX_ENTRYID);
         MapiObject<IMessage> message;
         EXPECT_EQ(outbox->CreateMessage(nullptr, 0, message.put()), S_OK);
@@ -148,24 +147,16 @@ protected:
             attachFile(message.get(), "C:\\files\\report.bin", "report.bin");
             attachFile(message.get(), "C:\\files\\notes.txt", "notes.txt");
         }
-        SPropValue properties[8] = {};
+        SPropValue properties[4] = {};
         properties[0].ulPropTag = PR_SUBJECT;
         properties[0].Value.lpszA = const_cast<LPSTR>(subject.c_str());
         properties[1].ulPropTag = PR_BODY;
         properties[1].Value.lpszA = const_cast<LPSTR>(body.c_str());
         properties[2].ulPropTag = PR_DELETE_AFTER_SUBMIT;
         properties[2].Value.b = TRUE;
-        properties[3].ulPropTag = PR_IPM_SENTMAIL_ENTRYID;
-        properties[3].Value.bin = sentMail->Value.bin;
-        properties[4].ulPropTag = PR_STATUS_CODE;
-        properties[4].Value.l = 0x00700001;
-        properties[5].ulPropTag = PR_RESOURCE_METHODS;
-        properties[5].Value.l = 8;
-        properties[6].ulPropTag = PR_RESOURCE_TYPE;
-        properties[6].Value.l = 37;
-        properties[7].ulPropTag = PR_ATTACH_NUM;
-        properties[7].Value.l = withAttachments ? 2 : 0;
-        EXPECT_EQ(message->SetProps(8, properties, nullptr), S_OK);
+        properties[3].ulPropTag = PR_ATTACH_NUM;
+        properties[3].Value.l = withAttachments ? 2 : 0;
+        EXPECT_EQ(message->SetProps(4, properties, nullptr), S_OK);
         AddressList list(recipients);
         MapiObject<IAddrBook> addressBook;
         EXPECT_EQ(session->OpenAddressBook(0, nullptr, AB_NO_DIALOG, addressBook.put()), S_OK);

@@ -7,20 +7,12 @@
 #include <string>
 
 #include "emulation/core/workstation.h"
-#include "mapiemu/accounting.h"
 #include "mapiemu/mapi.h"
+#include "tests/support/leak_check.h"
 #include "tests/support/workstation.h"
 
 class EmulatedMapiTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        liveObjectsBefore_ = MapiEmuLiveObjects();
-        buffersBefore_ = MapiEmuOutstandingBuffers();
-    }
-    void TearDown() override {
-        EXPECT_EQ(MapiEmuLiveObjects(), liveObjectsBefore_) << "MAPI objects leaked";
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore_) << "MAPI buffers leaked";
-    }
 
     // The workstation's mapisvc.inf after setup added the Exchange service.
     void describeExchangeService() {
@@ -40,9 +32,6 @@ protected:
                                "PR_SERVICE_DLL_NAME=mspst.dll\r\n");
     }
 
+    testsupport::LeakCheckAtEnd leakCheck_;
     testsupport::FreshWorkstation workstation_;
-
-private:
-    long liveObjectsBefore_ = 0;
-    long buffersBefore_ = 0;
 };

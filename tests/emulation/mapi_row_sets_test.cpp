@@ -4,6 +4,7 @@
 #include "common/mapi_owners.h"
 #include "emulation/core/table.h"
 #include "tests/emulation/mapi_accounting.h"
+#include "tests/support/fake_prop_object.h"
 
 namespace {
 
@@ -81,27 +82,12 @@ TEST_F(RowSetsTest, FreeProwsAndUlReleaseTakeNothing) {
 }
 
 // An object whose GetProps answers from a bag, as the message side's do.
-class BagObject : public mapiemu::ComObject<IMAPIProp> {
+class BagObject : public fakes::FakePropObject<IMAPIProp> {
 public:
     explicit BagObject(PropertyBag bag) : bag_(std::move(bag)) {}
-    HRESULT GetLastError(HRESULT, ULONG, LPMAPIERROR*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT SaveChanges(ULONG) override { return MAPI_E_NO_SUPPORT; }
     HRESULT GetProps(LPSPropTagArray tags, ULONG flags, ULONG* count, LPSPropValue* values) override {
         return bag_.getProps(tags, flags, count, values);
     }
-    HRESULT GetPropList(ULONG, LPSPropTagArray*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT OpenProperty(ULONG, LPCIID, ULONG, ULONG, LPUNKNOWN*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT SetProps(ULONG, LPSPropValue, LPSPropProblemArray*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT DeleteProps(LPSPropTagArray, LPSPropProblemArray*) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT CopyTo(ULONG, LPCIID, LPSPropTagArray, ULONG_PTR, LPMAPIPROGRESS, LPCIID, LPVOID, ULONG,
-                   LPSPropProblemArray*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    HRESULT CopyProps(LPSPropTagArray, ULONG_PTR, LPMAPIPROGRESS, LPCIID, LPVOID, ULONG, LPSPropProblemArray*) override {
-        return MAPI_E_NO_SUPPORT;
-    }
-    HRESULT GetNamesFromIDs(LPSPropTagArray*, LPGUID, ULONG, ULONG*, LPMAPINAMEID**) override { return MAPI_E_NO_SUPPORT; }
-    HRESULT GetIDsFromNames(ULONG, LPMAPINAMEID*, ULONG, LPSPropTagArray*) override { return MAPI_E_NO_SUPPORT; }
 
 protected:
     bool supportsInterface(REFIID riid) const override { return mapiemu::sameIid(riid, IID_IMAPIProp); }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "emulation/core/table.h"
-#include "tests/mapihelpers/fake_prop_object.h"
+#include "tests/support/fake_prop_object.h"
 
 namespace fakes {
 

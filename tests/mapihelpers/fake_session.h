@@ -8,7 +8,7 @@
 
 #include "emulation/core/table.h"
 #include "tests/mapihelpers/fake_folder.h"
-#include "tests/mapihelpers/fake_prop_object.h"
+#include "tests/support/fake_prop_object.h"
 
 namespace fakes {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/mapi_owners.h"
-#include "mapiemu/accounting.h"
+#include "tests/support/leak_check.h"
 #include "mapihelpers/folder_paths.h"
 #include "mapihelpers/store_helpers.h"
 #include "tests/mapihelpers/fake_folder.h"
@@ -51,8 +51,7 @@ TEST(HrSubfolderPathId, WalksDisplayNamesLevelByLevel) {
         {"Note", S_OK, "id-note"},
         {"Note\\Inbox", E_FAIL, nullptr},
     };
-    long objectsBefore = MapiEmuLiveObjects();
-    long buffersBefore = MapiEmuOutstandingBuffers();
+    testsupport::LeakCheck leakCheck;
     {
         MapiObject<IMAPIFolder> top(projectsTree());
         for (const SubfolderCase& test : cases) {
@@ -63,8 +62,7 @@ TEST(HrSubfolderPathId, WalksDisplayNamesLevelByLevel) {
             expectEntryId(entryId, entryIdSize, test.expected == S_OK ? test.entryId : nullptr);
         }
     }
-    EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
-    EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+    leakCheck.expectAllBack();
 }
 
 struct FolderPathCase {
@@ -81,8 +79,7 @@ TEST(HrFolderPathId, ATokenThatIsNoWellKnownRootNamesAFolderBelowTheStoresRoot) 
         {"", nullptr},
         {"\\\\", nullptr},
     };
-    long objectsBefore = MapiEmuLiveObjects();
-    long buffersBefore = MapiEmuOutstandingBuffers();
+    testsupport::LeakCheck leakCheck;
     {
         auto* fakeStore = new fakes::FakeStore;
         MapiObject<IMsgStore> store(fakeStore);
@@ -98,8 +95,7 @@ TEST(HrFolderPathId, ATokenThatIsNoWellKnownRootNamesAFolderBelowTheStoresRoot) 
             expectEntryId(entryId, entryIdSize, test.entryId);
         }
     }
-    EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
-    EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+    leakCheck.expectAllBack();
 }
 
 TEST(HrChildFolderId, NullArgumentsAreInvalid) {

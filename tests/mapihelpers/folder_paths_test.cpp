@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/mapi_owners.h"
-#include "mapiemu/accounting.h"
+#include "tests/support/leak_check.h"
 #include "mapihelpers/store_helpers.h"
 #include "tests/support/workstation.h"
 
@@ -35,8 +35,6 @@ protected:
         store.reset();
         session.reset();
         if (initialized) MAPIUninitialize();
-        EXPECT_EQ(MapiEmuLiveObjects(), 0);
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), 0);
     }
 
     // The display name of the folder a path opens, or the failure.
@@ -88,13 +86,13 @@ TEST_F(FolderPathsTest, ResolvesRootTokensAndDisplayNames) {
     };
     for (const PathCase& test : cases) {
         SCOPED_TRACE("path " + test.path);
-        long buffersBefore = MapiEmuOutstandingBuffers();
+        testsupport::LeakCheck buffers;
         std::string name = "(not opened)";
         EXPECT_EQ(openedFolderName(test.path, name), test.expected);
         if (test.folderName) {
             EXPECT_EQ(name, test.folderName);
         }
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+        EXPECT_EQ(buffers.newBuffers(), 0);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mapiemu/accounting.h"
+#include "tests/support/leak_check.h"
 #include "tests/mapihelpers/fake_session.h"
 
 namespace {
@@ -15,7 +15,7 @@ TEST(HrMailboxLogoff, NothingToLogOffIsSuccess) {
 }
 
 TEST(HrMailboxLogoff, LogsOffWithoutWaitingAndReleasesTheStore) {
-    long objectsBefore = MapiEmuLiveObjects();
+    testsupport::LeakCheck leakCheck;
     auto* store = new fakes::FakeStore;
     store->AddRef();  // a reference of the test's own, to look at the store afterwards
     LPMDB slot = store;
@@ -23,7 +23,7 @@ TEST(HrMailboxLogoff, LogsOffWithoutWaitingAndReleasesTheStore) {
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(store->logoffFlags, LOGOFF_NO_WAIT);
     EXPECT_EQ(store->Release(), 0u);
-    EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
+    EXPECT_EQ(leakCheck.newObjects(), 0);
 }
 
 TEST(HrMailboxLogoff, AFailedLogoffKeepsTheStoreInTheSlot) {

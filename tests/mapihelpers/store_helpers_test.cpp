@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/mapi_owners.h"
-#include "mapiemu/accounting.h"
+#include "tests/support/leak_check.h"
 #include "tests/mapihelpers/fake_session.h"
 
 namespace {
@@ -33,16 +33,7 @@ PropertyBag storeRow(const std::string& entryId, std::optional<bool> isDefault, 
 
 class StoreHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        objectsBefore = MapiEmuLiveObjects();
-        buffersBefore = MapiEmuOutstandingBuffers();
-    }
-    void TearDown() override {
-        EXPECT_EQ(MapiEmuLiveObjects(), objectsBefore);
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
-    }
-    long objectsBefore = 0;
-    long buffersBefore = 0;
+    testsupport::LeakCheckAtEnd leakCheck;
 };
 
 struct DefaultStoreCase {
@@ -77,7 +68,7 @@ TEST_F(StoreHelpersTest, FindDefaultMsgStoreAnswersForEachShapeOfStoreTable) {
         if (test.expected == S_OK) {
             ASSERT_TRUE(entryId);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(entryId.get()), entryIdSize), test.entryId);
-            EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore + 1);
+            EXPECT_EQ(leakCheck.newBuffers(), 1);
         } else {
             EXPECT_EQ(entryIdSize, 0u);
             EXPECT_FALSE(entryId);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/mapi_owners.h"
-#include "mapiemu/accounting.h"
+#include "tests/support/leak_check.h"
 
 namespace {
 
@@ -30,28 +30,28 @@ TEST(HrStrTokAll, SplitsAtAnyDelimiterInOneBuffer) {
     };
     for (const TokenCase& test : cases) {
         SCOPED_TRACE(std::string("text ") + test.text + " delimiters " + (test.delimiters ? test.delimiters : "(null)"));
-        long buffersBefore = MapiEmuOutstandingBuffers();
+        testsupport::LeakCheck leakCheck;
         ULONG count = 99;
         MapiBuffer<LPSTR> tokens;
         ASSERT_EQ(HrStrTokAll(test.text, test.delimiters, &count, tokens.put()), S_OK);
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore + 1);
+        EXPECT_EQ(leakCheck.newBuffers(), 1);
         ASSERT_TRUE(tokens);
         std::vector<std::string> found(tokens.get(), tokens.get() + count);
         EXPECT_EQ(found, test.tokens);
         EXPECT_EQ(tokens.get()[count], nullptr);
         tokens.reset();
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+        EXPECT_EQ(leakCheck.newBuffers(), 0);
     }
 }
 
 TEST(HrStrTokAll, EmptyTextHasNoTokensAndNoBuffer) {
-    long buffersBefore = MapiEmuOutstandingBuffers();
+    testsupport::LeakCheck leakCheck;
     ULONG count = 99;
     LPSTR* tokens = reinterpret_cast<LPSTR*>(&count);
     EXPECT_EQ(HrStrTokAll("", ";", &count, &tokens), S_OK);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(tokens, nullptr);
-    EXPECT_EQ(MapiEmuOutstandingBuffers(), buffersBefore);
+    EXPECT_EQ(leakCheck.newBuffers(), 0);
 }
 
 TEST(HrStrTokAll, LeavesTheCallersTextAlone) {

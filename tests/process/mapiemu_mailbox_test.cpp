@@ -3,19 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/workstation.h"
+#include "tests/process/mapiemu_process.h"
 
 namespace {
 
-class MapiemuMailboxTest : public ::testing::Test {
-protected:
-    testsupport::ProcessResult mapiemu(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), PELMORA_MAPIEMU);
-        return testsupport::runProcess(arguments, workstation_.root());
-    }
-
-    testsupport::FreshWorkstation workstation_;
-};
+using MapiemuMailboxTest = mapiemutest::MapiemuProcessTest;
 
 TEST_F(MapiemuMailboxTest, MailboxesAreMadeListedAndFilledFromFiles) {
     testsupport::ProcessResult made = mapiemu({"mailbox", "add", "EX1", "alice", "Alice Exämple"});

@@ -2,19 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/workstation.h"
+#include "tests/process/mapiemu_process.h"
 
 namespace {
 
-class MapiemuProfileTest : public ::testing::Test {
-protected:
-    testsupport::ProcessResult mapiemu(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), PELMORA_MAPIEMU);
-        return testsupport::runProcess(arguments, workstation_.root());
-    }
-
-    testsupport::FreshWorkstation workstation_;
-};
+using MapiemuProfileTest = mapiemutest::MapiemuProcessTest;
 
 TEST_F(MapiemuProfileTest, AddListAndRemoveOnAFreshWorkstation) {
     testsupport::ProcessResult added = mapiemu({"profile", "add", "Work", "--exchange", "EXCH01", "jdoe"});

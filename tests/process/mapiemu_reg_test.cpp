@@ -4,19 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/workstation.h"
+#include "tests/process/mapiemu_process.h"
 
 namespace {
 
-class MapiemuRegTest : public ::testing::Test {
-protected:
-    testsupport::ProcessResult mapiemu(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), PELMORA_MAPIEMU);
-        return testsupport::runProcess(arguments, workstation_.root());
-    }
-
-    testsupport::FreshWorkstation workstation_;
-};
+using MapiemuRegTest = mapiemutest::MapiemuProcessTest;
 
 TEST_F(MapiemuRegTest, InitMakesAFreshWorkstationOnceAndLeavesItAloneAfterwards) {
     testsupport::ProcessResult made = mapiemu({"init"});

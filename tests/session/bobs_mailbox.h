@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "mapiemu/accounting.h"
 #include "session/mapi_session.h"
 #include "tests/session/session_failure.h"
+#include "tests/support/leak_check.h"
 #include "tests/support/workstation.h"
 
 namespace sessiontest {
@@ -20,17 +20,12 @@ protected:
         testsupport::mapiemu(workstation.root(), {"mailbox", "add", "EXSRV", "bob", "Bob Builder", "bob@example.com"});
         testsupport::mapiemu(workstation.root(), {"profile", "add", "Bob", "--exchange", "EXSRV", "bob"});
     }
-    void TearDown() override {
-        EXPECT_EQ(MapiEmuLiveObjects(), 0) << "live MAPI objects after the session is gone";
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), 0) << "MAPI buffers after the session is gone";
-    }
 
     void deliver(const std::string& fixtureName) {
         testsupport::mapiemu(workstation.root(),
                              {"deliver", "EXSRV", "bob",
                               std::string(PELMORA_SOURCE_DIR) + "/java/test/com/korvane/pelmora/inbox/" + fixtureName});
     }
-    void planFaults(const std::string& plan) { testsupport::writeFile(workstation.root() / "faults", plan); }
 
     static void readInbox(MapiSession& session) {
         session.initialize();
@@ -38,6 +33,7 @@ protected:
         session.read();
     }
 
+    testsupport::LeakCheckAtEnd leakCheck;
     testsupport::FreshWorkstation workstation;
 };
 

@@ -8,32 +8,13 @@ namespace {
 
 class Holder : public ErrorHolder {};
 
-TEST(ErrorHolderTest, ErrorTextIsTheFirstRowOfTheCode) {
-    const char* const texts[] = {
-        "Specified profile not existing.",
-        "Not currently logged on.",
-        "No valid recipients specified.",
-        "Attachment problem.",
-        "Internal error. No matching error code found.",
-        "Unable to send email.",
-        "Unable to process profile.",
-        "Unable to process profile information.",
-        "Can't create message.",
-        "Unable to read messages.",
-        "Unable to initialize Mapi.",
-        "Unable to logon.",
-        "Unable to delete message.",
-        "Unable to get attachment. No email read.",
-        "Index out of range.",
-        "Outlook 2000 not installed.",
-        "Cant set message to read status.",
-        "Cant retrieve message body.",
-    };
+// What the user reads for a code is checked where each failure happens; here
+// only what the table's lookup itself decides.
+TEST(ErrorHolderTest, ACodeWithoutARowHasNoText) {
     Holder holder;
-    for (int code = 0; code < 18; ++code) {
-        ASSERT_NE(holder.errorText(code), nullptr) << code;
-        EXPECT_STREQ(holder.errorText(code), texts[code]) << code;
-    }
+    EXPECT_STREQ(holder.errorText(kReadFailed), "Unable to read messages.");
+    EXPECT_STREQ(holder.errorText(kInitializeFailed), "Unable to initialize Mapi.");
+    EXPECT_STREQ(holder.errorText(kLogonFailed), "Unable to logon.");
     for (int code : {18, -1, 100}) EXPECT_EQ(holder.errorText(code), nullptr) << code;
 }
 

@@ -7,6 +7,7 @@
 
 #include "session/mapi_session.h"
 #include "tests/session/bobs_mailbox.h"
+#include "tests/support/leak_check.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ TEST_F(LogonTest, EachFailingStepNamesItselfAndLeavesTheSessionLoggedOff) {
     };
     for (const LogonFailureCase& test : cases) {
         SCOPED_TRACE(test.plan);
-        planFaults(std::string(test.plan) + "\n");
+        testsupport::LeakCheck leakCheck;
+        workstation.planFaults(std::string(test.plan) + "\n");
         {
             MapiSession session;
             session.initialize();
@@ -51,8 +53,7 @@ TEST_F(LogonTest, EachFailingStepNamesItselfAndLeavesTheSessionLoggedOff) {
             EXPECT_EQ(failure.detail, test.detail);
             EXPECT_FALSE(session.isLoggedOn());
         }
-        EXPECT_EQ(MapiEmuLiveObjects(), 0);
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), 0);
+        leakCheck.expectAllBack();
     }
 }
 

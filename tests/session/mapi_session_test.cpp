@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mapiemu/accounting.h"
+#include "tests/support/leak_check.h"
 #include "tests/session/session_failure.h"
 #include "tests/support/workstation.h"
 
@@ -22,16 +23,11 @@ using sessiontest::failureOf;
 
 class MapiSessionTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        EXPECT_EQ(MapiEmuLiveObjects(), 0) << "live MAPI objects after the session is gone";
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), 0) << "MAPI buffers after the session is gone";
-    }
-
     void addProfile(const std::string& name) {
         testsupport::mapiemu(workstation.root(), {"profile", "add", name, "--exchange", "EXSRV", "alice"});
     }
-    void planFaults(const std::string& plan) { testsupport::writeFile(workstation.root() / "faults", plan); }
 
+    testsupport::LeakCheckAtEnd leakCheck;
     FreshWorkstation workstation;
 };
 
@@ -65,7 +61,7 @@ TEST_F(MapiSessionTest, InitializeLoadsTheProfilesAndDestructionUninitializes) {
 
 TEST_F(MapiSessionTest, WarningCountsAsSuccessAndRecordsNothing) {
     addProfile("Alice");
-    planFaults("MAPIInitialize 00040380\nHrQueryAllRows 00040380\n");
+    workstation.planFaults("MAPIInitialize 00040380\nHrQueryAllRows 00040380\n");
     MapiSession session;
     session.initialize();
     EXPECT_TRUE(session.isInitialized());
@@ -74,7 +70,7 @@ TEST_F(MapiSessionTest, WarningCountsAsSuccessAndRecordsNothing) {
 
 TEST_F(MapiSessionTest, FailedMapiStartThrows10AndLeavesMapiAlone) {
     addProfile("Alice");
-    planFaults("MAPIInitialize 80040605\n");
+    workstation.planFaults("MAPIInitialize 80040605\n");
     long uninitializeCalls = MapiEmuCallCount("MAPIUninitialize");
     {
         MapiSession session;
@@ -98,7 +94,7 @@ TEST_F(MapiSessionTest, FailedProfileStepThrows7NamingTheCall) {
     };
     addProfile("Alice");
     for (const Case& c : cases) {
-        planFaults(c.plan);
+        workstation.planFaults(c.plan);
         MapiSession session;
         Failure failure = failureOf(session, [&] { session.initialize(); });
         EXPECT_EQ(failure.code, kProfileInfoFailed) << c.plan;
@@ -197,7 +193,6 @@ protected:
     }
     void TearDown() override {
         fs::current_path(original);
-        MapiSessionTest::TearDown();
     }
 
     fs::path original;

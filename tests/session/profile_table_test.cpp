@@ -9,8 +9,8 @@
 
 #include "emulation/core/object.h"
 #include "emulation/core/table.h"
-#include "mapiemu/accounting.h"
 #include "session/mapi_session.h"
+#include "tests/support/leak_check.h"
 #include "tests/support/workstation.h"
 
 namespace {
@@ -60,6 +60,7 @@ extern "C" HRESULT WINAPI MAPIAdminProfiles(ULONG ulFlags, LPPROFADMIN* lppProfA
 namespace {
 
 TEST(ProfileTableTest, EveryRowBecomesAProfileInTableOrder) {
+    testsupport::LeakCheck leakCheck;
     testsupport::FreshWorkstation workstation;
     // Duplicates stay, and a row whose name MAPI could not give keeps its
     // place as an empty name.
@@ -74,8 +75,7 @@ TEST(ProfileTableTest, EveryRowBecomesAProfileInTableOrder) {
         EXPECT_STREQ(session.getProfile(2), "Zeta");
     }
     armedRows = nullptr;
-    EXPECT_EQ(MapiEmuLiveObjects(), 0);
-    EXPECT_EQ(MapiEmuOutstandingBuffers(), 0);
+    leakCheck.expectAllBack();
 }
 
 }  // namespace

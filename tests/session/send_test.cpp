@@ -8,6 +8,7 @@
 
 #include "session/mapi_session.h"
 #include "tests/session/bobs_mailbox.h"
+#include "tests/support/leak_check.h"
 
 namespace {
 
@@ -88,11 +89,12 @@ TEST_F(SendTest, AFailedSendKeepsTheRecipientsAndNamesItsStep) {
     };
     for (const SendFailureCase& test : cases) {
         SCOPED_TRACE(test.name);
-        planFaults("");
+        testsupport::LeakCheck leakCheck;
+        workstation.planFaults("");
         {
             MapiSession session;
             logOnAsBob(session);
-            planFaults(std::string(test.plan) + "\n");
+            workstation.planFaults(std::string(test.plan) + "\n");
             session.addTo(test.recipient);
             if (test.attachment) session.addAttachment(test.attachment);
             testing::internal::CaptureStdout();
@@ -102,8 +104,7 @@ TEST_F(SendTest, AFailedSendKeepsTheRecipientsAndNamesItsStep) {
             EXPECT_EQ(failure.detail, test.detail);
             EXPECT_EQ(session.getRecipientCount(), 1);
         }
-        EXPECT_EQ(MapiEmuLiveObjects(), 0);
-        EXPECT_EQ(MapiEmuOutstandingBuffers(), 0);
+        leakCheck.expectAllBack();
     }
 }
 

@@ -41,6 +41,8 @@ FreshWorkstation::~FreshWorkstation() {
 
 fs::path FreshWorkstation::driveC(const std::string& relative) const { return root_ / "drive_c" / relative; }
 
+void FreshWorkstation::planFaults(const std::string& plan) const { writeFile(root_ / "faults", plan); }
+
 ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& root, const std::string& input,
                          const fs::path& directory) {
     // A child that exits before reading all its input must not take the

@@ -21,6 +21,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
     // <root>/drive_c/... for a path below C:.
     std::filesystem::path driveC(const std::string& relative) const;
+    // Replaces the fault plan: "CALL HRESULT [NTH]" per line; "" plans none.
+    void planFaults(const std::string& plan) const;
 
 private:
     std::filesystem::path root_;

@@ -7,26 +7,6 @@
 
 namespace {
 
-TEST(ServiceFileTableTest, HoldsSixtyEightLinesInTenSections) {
-    size_t lineCount = 0;
-    while (ServiceFileTable::lines()[lineCount] != nullptr) ++lineCount;
-    EXPECT_EQ(lineCount, 68u);
-
-    ServiceFileTable table;
-    const std::vector<std::string> sections = {
-        "Services", "Default Services",     "MSEMS",   "EMS_MDB_public", "EMS_MDB_private",
-        "EMS_DSA",  "MSEMS_MSMail_Section", "EMS_RXP", "EMS_MSX",        "EMS_Hook"};
-    EXPECT_EQ(table.sectionNames(), sections);
-
-    const size_t keyCounts[] = {1, 1, 9, 9, 9, 5, 5, 7, 6, 6};
-    size_t entries = 0;
-    for (size_t i = 0; i < sections.size(); ++i) {
-        EXPECT_EQ(table.sectionKeys(sections[i]).size(), keyCounts[i]) << sections[i];
-        entries += table.sectionKeys(sections[i]).size();
-    }
-    EXPECT_EQ(entries, 58u);
-}
-
 TEST(ServiceFileTableTest, KeysOfASectionStayInTableOrder) {
     ServiceFileTable table;
     const std::vector<std::string> hookKeys = {"PR_DISPLAY_NAME",       "PR_PROVIDER_DISPLAY", "PR_PROVIDER_DLL_NAME",

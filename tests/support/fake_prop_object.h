@@ -1,6 +1,5 @@
-// What the fakes of these tests share: the IMAPIProp methods, none of which
-// the helpers under test call on a folder or a store they did not ask for a
-// property of.
+// The IMAPIProp methods for a test's fake MAPI object, each refusing with
+// MAPI_E_NO_SUPPORT: a fake overrides only the ones its test is about.
 #pragma once
 
 #include "emulation/core/object.h"
