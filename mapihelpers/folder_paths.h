@@ -23,22 +23,23 @@ extern const WellKnownFolder wellKnownFolders[wellKnownFolderCount];
 constexpr const char* inboxRootName = "@PR_IPM_INBOX_ENTRYID";
 
 // The folder a path names, opened with the best access; the caller releases it.
-HRESULT HrMAPIOpenFolderEx(LPMDB store, char delimiter, LPCSTR path, LPMAPIFOLDER* folder);
+[[nodiscard]] HRESULT HrMAPIOpenFolderEx(LPMDB store, char delimiter, LPCSTR path, LPMAPIFOLDER* folder);
 
 // Entry identifiers below are MAPI buffers the caller frees with
 // MAPIFreeBuffer, with their byte counts.
 
 // The entry identifier of the folder a path names; none (count 0) for the
 // store's root folder.
-HRESULT HrFolderPathId(LPMDB store, char delimiter, LPCSTR path, ULONG* count, LPENTRYID* entryId);
+[[nodiscard]] HRESULT HrFolderPathId(LPMDB store, char delimiter, LPCSTR path, ULONG* count, LPENTRYID* entryId);
 
 // The entry identifier of one root token: STORE_NOT_FOUND when the name is not
 // a well-known root, MAPI_E_NOT_FOUND when the store lacks its property.
-HRESULT HrWellKnownFolderId(LPMDB store, LPCSTR rootName, ULONG* count, LPENTRYID* entryId);
+[[nodiscard]] HRESULT HrWellKnownFolderId(LPMDB store, LPCSTR rootName, ULONG* count, LPENTRYID* entryId);
 
 // The entry identifier of the folder reached from an open folder by display
 // names; the folder passed in stays the caller's.
-HRESULT HrSubfolderPathId(LPMAPIFOLDER folder, char delimiter, LPCSTR path, ULONG* count, LPENTRYID* entryId);
+[[nodiscard]] HRESULT HrSubfolderPathId(LPMAPIFOLDER folder, char delimiter, LPCSTR path, ULONG* count,
+                                       LPENTRYID* entryId);
 
 // The entry identifier of the first direct child folder with that display name.
-HRESULT HrChildFolderId(LPMAPIFOLDER folder, LPCSTR name, ULONG* count, LPENTRYID* entryId);
+[[nodiscard]] HRESULT HrChildFolderId(LPMAPIFOLDER folder, LPCSTR name, ULONG* count, LPENTRYID* entryId);

@@ -9,4 +9,4 @@
 // delimiters separate like one; a null or empty delimiter set makes a
 // non-empty text one token. An empty text gives count 0 and no buffer.
 // S_OK, E_INVALIDARG (a null out-argument) or E_OUTOFMEMORY.
-HRESULT HrStrTokAll(LPCSTR text, LPCSTR delimiters, ULONG* count, LPSTR** tokens);
+[[nodiscard]] HRESULT HrStrTokAll(LPCSTR text, LPCSTR delimiters, ULONG* count, LPSTR** tokens);
