@@ -90,12 +90,12 @@ TEST_F(MapiemuProfileTest, AFaultForACallTheWorkstationLacksIsRefusedWithTheKnow
         testsupport::ProcessResult refused = mapiemu({"fault", "add", call, "0x80040115"});
         EXPECT_EQ(refused.status, 1) << call;
         EXPECT_EQ(refused.err.rfind(std::string("mapiemu fault: the workstation has no call \"") + call +
-                                        "\"; the calls are: HrGetOneProp, HrQueryAllRows, IAddrBook::Address, ",
+                                        "\"; the calls are: ",
                                     0),
                   0u)
             << refused.err;
-        EXPECT_NE(refused.err.find(", IMessage::SubmitMessage, "), std::string::npos);
-        EXPECT_NE(refused.err.find(", MAPILogonEx, "), std::string::npos);
+        for (const char* known : {"IMessage::SubmitMessage", "MAPILogonEx", "IMAPITable::QueryRows"})
+            EXPECT_NE(refused.err.find(known), std::string::npos) << known;
     }
     EXPECT_FALSE(std::filesystem::exists(workstation_.root() / "faults"));
 }

@@ -8,6 +8,7 @@ import java.util.Collections;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Optional;
 
 /**
  * The process's MAPI session as an object: {@link #open()} initialises MAPI,
@@ -37,6 +38,18 @@ public final class MapiSession implements AutoCloseable {
     private final Map<ByteBuffer, Integer> mappedIndexes = new HashMap<>();
 
     private MapiSession() {}
+
+    /**
+     * The session open in this process, if any: for code that must end what
+     * another part of the program left open, such as a test harness.
+     *
+     * @return the open session, or empty when none is open
+     */
+    public static Optional<MapiSession> current() {
+        synchronized (Mapi.class) {
+            return Optional.ofNullable(current);
+        }
+    }
 
     /**
      * Initialises MAPI and reads the workstation's profiles.

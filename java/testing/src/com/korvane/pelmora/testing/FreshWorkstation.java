@@ -1,6 +1,7 @@
 package com.korvane.pelmora.testing;
 
 import com.korvane.pelmora.Mapi;
+import com.korvane.pelmora.mail.MapiSession;
 import java.lang.reflect.AnnotatedElement;
 import java.lang.reflect.Field;
 import java.lang.reflect.Modifier;
@@ -25,7 +26,8 @@ import org.junit.platform.commons.support.ReflectionSupport;
  * of type Workstation. Nothing needs setting up outside the test: no
  * environment variable, no system property.
  *
- * <p>After each test the MAPI session the test left behind is destroyed, and
+ * <p>After each test the MAPI session the test left behind is destroyed
+ * (a {@code MapiSession} left open is closed), and
  * the test fails unless the emulation's live-object and buffer counts are
  * back to zero: every leaked MAPI object or buffer is a failure. Then the root
  * is removed, or, when the test failed, kept and its path printed.
@@ -129,6 +131,7 @@ public final class FreshWorkstation
     // Without a session JNIunInitialize only prints "Already deleted!", which
     // is nobody's business here; anything else printed goes on to the log.
     private static void destroyLeftoverSession() {
+        MapiSession.current().ifPresent(MapiSession::close);
         String printed = Workstation.captured(() -> {
             Mapi.JNIunInitialize();
             return null;
