@@ -16,7 +16,8 @@ const char* const kUsage =
     "      make a mailbox on the Exchange server SERVER (made too if new); the SMTP\n"
     "      address is ALIAS@SERVER unless given\n"
     "  mailbox list SERVER\n"
-    "      one line per mailbox: alias, display name, SMTP address\n";
+    "      one line per mailbox: alias, display name, SMTP address; a mailbox whose\n"
+    "      mailbox.ini cannot be used is named on standard error, and the status is 2\n";
 
 int badInput(const std::string& message) {
     std::fprintf(stderr, "mapiemu mailbox: %s\n", message.c_str());
@@ -38,7 +39,11 @@ int listMailboxes(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return badInput("usage: mailbox list SERVER");
     for (const MailboxSummary& mailbox : admin::listMailboxes(arguments[0]))
         std::printf("%s\t%s\t%s\n", mailbox.alias.c_str(), mailbox.displayName.c_str(), mailbox.smtpAddress.c_str());
-    return 0;
+    std::vector<BrokenMailbox> broken = admin::listBrokenMailboxes(arguments[0]);
+    std::fflush(stdout);
+    for (const BrokenMailbox& mailbox : broken)
+        std::fprintf(stderr, "mapiemu mailbox: %s is broken: %s\n", mailbox.alias.c_str(), mailbox.description().c_str());
+    return broken.empty() ? 0 : 2;
 }
 
 int runMailbox(const std::vector<std::string>& arguments) {

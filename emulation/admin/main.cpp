@@ -49,7 +49,11 @@ int run(const std::vector<std::string>& words) {
     size_t next = 0;
     while (next < words.size() && words[next].compare(0, 2, "--") == 0) {
         const std::string& option = words[next];
-        if (option == "--root" && next + 1 < words.size()) {
+        if (option == "--root") {
+            if (next + 1 == words.size()) {
+                std::fputs("mapiemu: --root needs a directory\n", stderr);
+                return 1;
+            }
             if (!useRoot(words[next + 1])) return 1;
             next += 2;
         } else if (option.compare(0, 7, "--root=") == 0) {

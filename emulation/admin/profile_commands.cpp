@@ -14,7 +14,8 @@ namespace {
 const char* const kUsage =
     "  profile add NAME --exchange SERVER MAILBOX\n"
     "      make a MAPI profile with the Microsoft Exchange Server service (MSEMS)\n"
-    "      for the mailbox MAILBOX on SERVER; the first profile becomes the default\n"
+    "      for the mailbox MAILBOX on SERVER (both must exist, see mailbox add); the\n"
+    "      first profile becomes the default\n"
     "  profile add NAME --pst PATH\n"
     "      make a MAPI profile with a Personal Folders service (MSPST MS) keeping\n"
     "      its folders at PATH (C:\\... or a host path)\n"

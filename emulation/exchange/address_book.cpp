@@ -168,7 +168,11 @@ HRESULT AddressBook::ResolveName(ULONG_PTR, ULONG ulFlags, LPTSTR, LPADRLIST lpA
                 continue;
             case NameResolution::NotFound:
                 unresolved = true;
-                if (failure.empty()) failure = "ResolveName: nothing in the directory matches \"" + typed + "\".";
+                if (failure.empty()) {
+                    failure = "ResolveName: nothing in the directory matches \"" + typed + "\".";
+                    for (const BrokenMailbox& broken : directory.brokenMailboxes())
+                        failure += " The mailbox " + broken.alias + " cannot be read: " + broken.description() + ".";
+                }
                 continue;
         }
         HRESULT result = replaceEntryValues(entry, resolved);

@@ -14,11 +14,14 @@ namespace mapiemu {
 class Directory {
 public:
     Directory() = default;  // no Exchange server: only one-off addresses
-    Directory(std::string server, std::vector<MailboxAccount> mailboxes)
-        : server_(std::move(server)), mailboxes_(std::move(mailboxes)) {}
+    Directory(std::string server, std::vector<MailboxAccount> mailboxes, std::vector<BrokenMailbox> broken = {})
+        : server_(std::move(server)), mailboxes_(std::move(mailboxes)), broken_(std::move(broken)) {}
 
     const std::string& server() const { return server_; }
     const std::vector<MailboxAccount>& mailboxes() const { return mailboxes_; }
+    // The mailboxes the server has but cannot read, so a failed lookup can
+    // name their files.
+    const std::vector<BrokenMailbox>& brokenMailboxes() const { return broken_; }
 
     const MailboxAccount* bySmtpAddress(const std::string& address) const;
     const MailboxAccount* byDistinguishedName(const std::string& name) const;
@@ -44,6 +47,7 @@ public:
 private:
     std::string server_;
     std::vector<MailboxAccount> mailboxes_;
+    std::vector<BrokenMailbox> broken_;
 };
 
 // A one-off recipient: PR_ADDRTYPE and PR_EMAIL_ADDRESS as given, its

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "emulation/core/workstation.h"
 #include "emulation/exchange/ansi_text.h"
 
 namespace mapiemu {
@@ -37,29 +38,38 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// "[Mailbox]" with DisplayName= and SmtpAddress=, UTF-8.
-bool readMailboxIni(const fs::path& file, MailboxAccount& account) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    bool inSection = false, sawName = false;
-    for (std::string line; std::getline(in, line);) {
+// "[Mailbox]" with DisplayName= and SmtpAddress=, UTF-8. Empty when the
+// account was read, else what is wrong with the file.
+std::string readMailboxIni(const fs::path& file, MailboxAccount& account) {
+    std::error_code error;
+    if (fs::is_directory(file, error)) return "is a directory";
+    if (!fs::exists(file, error)) return "is missing";
+    std::string contents;
+    if (!readWholeFile(file, contents)) return "cannot be read";
+    if (contents.find_first_not_of(" \t\r\n") == std::string::npos) return "is empty";
+    bool inSection = false, sawSection = false, sawName = false;
+    std::istringstream lines(contents);
+    for (std::string line; std::getline(lines, line);) {
         line = trimmed(line);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             inSection = equalsIgnoringCase(line, "[Mailbox]");
+            sawSection = sawSection || inSection;
             continue;
         }
         size_t equals = line.find('=');
         if (!inSection || equals == std::string::npos) continue;
         std::string key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
-        if (equalsIgnoringCase(key, "DisplayName")) {
+        if (equalsIgnoringCase(key, "DisplayName") && !value.empty()) {
             account.displayName = ansiFromUtf8(value);
             sawName = true;
         } else if (equalsIgnoringCase(key, "SmtpAddress")) {
             account.smtpAddress = value;
         }
     }
-    return sawName;
+    if (!sawSection) return "has no [Mailbox] section";
+    if (!sawName) return "has no DisplayName in its [Mailbox] section";
+    return std::string();
 }
 
 bool writeAtomically(const fs::path& file, const std::string& contents) {
@@ -130,8 +140,7 @@ std::optional<ExchangeServer> ExchangeServer::findOrCreate(const fs::path& works
     return ExchangeServer(name, directory);
 }
 
-std::vector<MailboxAccount> ExchangeServer::mailboxes() const {
-    std::vector<MailboxAccount> accounts;
+void ExchangeServer::scan(std::vector<MailboxAccount>* accounts, std::vector<BrokenMailbox>* broken) const {
     std::error_code error;
     for (fs::directory_iterator entry(directory_, error), end; !error && entry != end; entry.increment(error)) {
         std::string alias = entry->path().filename().string();
@@ -140,18 +149,43 @@ std::vector<MailboxAccount> ExchangeServer::mailboxes() const {
         MailboxAccount account;
         account.alias = alias;
         account.directory = entry->path();
-        if (!readMailboxIni(entry->path() / kMailboxIni, account)) continue;
+        std::string problem = readMailboxIni(entry->path() / kMailboxIni, account);
+        if (!problem.empty()) {
+            if (broken) broken->push_back({alias, entry->path() / kMailboxIni, problem});
+            continue;
+        }
         if (account.smtpAddress.empty()) account.smtpAddress = alias + "@" + name_;
-        accounts.push_back(std::move(account));
+        if (accounts) accounts->push_back(std::move(account));
     }
-    std::sort(accounts.begin(), accounts.end(),
-              [](const MailboxAccount& a, const MailboxAccount& b) { return a.alias < b.alias; });
+    if (accounts)
+        std::sort(accounts->begin(), accounts->end(),
+                  [](const MailboxAccount& a, const MailboxAccount& b) { return a.alias < b.alias; });
+    if (broken)
+        std::sort(broken->begin(), broken->end(),
+                  [](const BrokenMailbox& a, const BrokenMailbox& b) { return a.alias < b.alias; });
+}
+
+std::vector<MailboxAccount> ExchangeServer::mailboxes() const {
+    std::vector<MailboxAccount> accounts;
+    scan(&accounts, nullptr);
     return accounts;
+}
+
+std::vector<BrokenMailbox> ExchangeServer::brokenMailboxes() const {
+    std::vector<BrokenMailbox> broken;
+    scan(nullptr, &broken);
+    return broken;
 }
 
 std::optional<MailboxAccount> ExchangeServer::findMailbox(const std::string& alias) const {
     for (MailboxAccount& account : mailboxes())
         if (equalsIgnoringCase(account.alias, alias)) return account;
+    return std::nullopt;
+}
+
+std::optional<BrokenMailbox> ExchangeServer::findBrokenMailbox(const std::string& alias) const {
+    for (BrokenMailbox& mailbox : brokenMailboxes())
+        if (equalsIgnoringCase(mailbox.alias, alias)) return mailbox;
     return std::nullopt;
 }
 
@@ -167,6 +201,10 @@ bool ExchangeServer::addMailbox(const std::string& alias, const std::string& dis
     }
     if (!isValidSmtpAddress(smtpAddress)) {
         error = "invalid SMTP address \"" + smtpAddress + "\"";
+        return false;
+    }
+    if (std::optional<BrokenMailbox> broken = findBrokenMailbox(alias)) {
+        error = "mailbox " + broken->alias + " already exists on " + name_ + " but is broken: " + broken->description();
         return false;
     }
     for (const MailboxAccount& account : mailboxes()) {

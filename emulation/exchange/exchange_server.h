@@ -21,6 +21,16 @@ struct MailboxAccount {
     MailboxTree folders() const { return MailboxTree(directory); }
 };
 
+// A mailbox directory whose mailbox.ini cannot be used.
+struct BrokenMailbox {
+    std::string alias;
+    std::filesystem::path iniFile;
+    std::string problem;  // "has no [Mailbox] section" ...
+
+    // "<file> has no [Mailbox] section"
+    std::string description() const { return iniFile.string() + " " + problem; }
+};
+
 class ExchangeServer {
 public:
     // The server of that name under <root>/exchange, letter case ignored.
@@ -32,10 +42,14 @@ public:
     const std::string& name() const { return name_; }
     const std::filesystem::path& directory() const { return directory_; }
 
-    // In the order of their aliases; a directory without a readable
-    // mailbox.ini is not a mailbox.
+    // In the order of their aliases; a directory whose mailbox.ini cannot be
+    // used is a broken mailbox instead.
     std::vector<MailboxAccount> mailboxes() const;
+    std::vector<BrokenMailbox> brokenMailboxes() const;
     std::optional<MailboxAccount> findMailbox(const std::string& alias) const;
+    std::optional<BrokenMailbox> findBrokenMailbox(const std::string& alias) const;
+    // Both lists from one look at the server's directory.
+    void scan(std::vector<MailboxAccount>* accounts, std::vector<BrokenMailbox>* broken) const;
 
     // Makes the mailbox with its folders. `displayName` is UTF-8 as typed.
     bool addMailbox(const std::string& alias, const std::string& displayName, const std::string& smtpAddress,

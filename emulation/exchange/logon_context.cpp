@@ -58,7 +58,10 @@ std::optional<MailboxAccount> LogonContext::mailbox() const {
 
 Directory LogonContext::directory() const {
     if (!exchange) return Directory();
-    return Directory(exchange->server.name(), exchange->server.mailboxes());
+    std::vector<MailboxAccount> mailboxes;
+    std::vector<BrokenMailbox> broken;
+    exchange->server.scan(&mailboxes, &broken);
+    return Directory(exchange->server.name(), std::move(mailboxes), std::move(broken));
 }
 
 }  // namespace mapiemu

@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -180,18 +181,37 @@ void addAddress(InternetAddressList* list, const StoredAddress& address) {
     internet_address_list_add(list, mailbox.get());
 }
 
+// Quoted-printable text that ends in a line end, a soft one when the text
+// itself has none, so that decoding gives back exactly the text.
+std::string quotedPrintableOf(const std::string& text) {
+    GMimeEncoding state;
+    g_mime_encoding_init_encode(&state, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    std::string encoded(g_mime_encoding_outlen(&state, text.size()) + 4, '\0');
+    encoded.resize(g_mime_encoding_flush(&state, text.data(), text.size(), &encoded[0]));
+    if (!text.empty() && text.back() != '\n' && (encoded.empty() || encoded.back() != '\n')) encoded += "=\n";
+    return encoded;
+}
+
 GMimeObject* newTextPart(const std::string& ansiBody) {
     std::string text = utf8FromAnsi(ansiBody);
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
-    setContent(GMIME_PART(part), text);
     g_mime_text_part_set_charset(part, isAscii(text) ? "us-ascii" : kUtf8);
-    // Base64 keeps a body's carriage returns and NULs exactly as MAPI gave them.
-    GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_7BIT;
-    if (text.find('\r') != std::string::npos || text.find('\0') != std::string::npos)
-        encoding = GMIME_CONTENT_ENCODING_BASE64;
-    else if (!isAscii(text) || hasLongLine(text))
-        encoding = GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
-    g_mime_part_set_content_encoding(GMIME_PART(part), encoding);
+    // Base64 keeps a body's carriage returns and NULs exactly as MAPI gave
+    // them. A last line without a line end would gain one in 7bit, so such
+    // a text goes as quoted-printable with a soft break at its end.
+    if (text.find('\r') != std::string::npos || text.find('\0') != std::string::npos) {
+        setContent(GMIME_PART(part), text);
+        g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_BASE64);
+    } else if (!isAscii(text) || hasLongLine(text) || (!text.empty() && text.back() != '\n')) {
+        GObjectRef<GMimeStream> stream(memoryStreamOf(quotedPrintableOf(text)));
+        GObjectRef<GMimeDataWrapper> content(
+            g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE));
+        g_mime_part_set_content(GMIME_PART(part), content.get());
+        g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    } else {
+        setContent(GMIME_PART(part), text);
+        g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_7BIT);
+    }
     return GMIME_OBJECT(part);
 }
 
@@ -199,6 +219,36 @@ void setUtf8Parameter(GMimeParamList* parameters, const char* name) {
     if (!parameters) return;
     if (GMimeParam* parameter = g_mime_param_list_get_parameter(parameters, name))
         g_mime_param_set_charset(parameter, kUtf8);
+}
+
+// Header parsing drops blanks at either end of a value; inside encoded words
+// they are text and survive.
+bool hasOuterBlanks(const std::string& text) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    return !text.empty() && (isBlank(text.front()) || isBlank(text.back()));
+}
+
+// RFC 2047 encoded words of at most 45 bytes of UTF-8 each (60 characters
+// encoded), split between characters.
+std::string encodedWordsOf(const std::string& utf8) {
+    std::string raw;
+    size_t start = 0;
+    while (start < utf8.size()) {
+        size_t end = std::min(utf8.size(), start + 45);
+        while (end < utf8.size() && end > start + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+        GText encoded(g_base64_encode(reinterpret_cast<const guchar*>(utf8.data() + start), end - start));
+        raw += std::string(raw.empty() ? " " : "\n ") + "=?utf-8?b?" + encoded.get() + "?=";
+        start = end;
+    }
+    return raw + "\n";
+}
+
+void setSubject(GMimeMessage* mime, const std::string& ansiSubject) {
+    std::string subject = utf8FromAnsi(ansiSubject);
+    g_mime_message_set_subject(mime, subject.c_str(), kUtf8);
+    if (!hasOuterBlanks(subject)) return;
+    GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(mime)), "Subject");
+    if (header) g_mime_header_set_raw_value(header, encodedWordsOf(subject).c_str());
 }
 
 GMimeMessage* parseMessage(const std::string& contents) {
@@ -388,7 +438,7 @@ std::string composeMessageFile(const StoredMessage& message) {
                                                              : GMIME_ADDRESS_TYPE_TO;
         addAddress(g_mime_message_get_addresses(mime.get(), type), recipient.address);
     }
-    if (message.subject) g_mime_message_set_subject(mime.get(), utf8FromAnsi(*message.subject).c_str(), kUtf8);
+    if (message.subject) setSubject(mime.get(), *message.subject);
     if (message.submitTime && *message.submitTime >= kUnixEpochTicks) {
         GDateTime* date = g_date_time_new_from_unix_utc(
             static_cast<gint64>((*message.submitTime - kUnixEpochTicks) / kTicksPerSecond));

@@ -1,6 +1,8 @@
 // The message side of MAPILogonEx: the profile's services become a session.
 #include "emulation/core/profile_session.h"
 
+#include <cstdio>
+
 #include "emulation/core/workstation.h"
 #include "emulation/exchange/ansi_text.h"
 #include "emulation/exchange/exchange_session.h"
@@ -29,7 +31,14 @@ HRESULT exchangeLogonOf(const std::filesystem::path& workstation, const MessageS
     std::optional<ExchangeServer> server = ExchangeServer::find(workstation, serverName);
     if (!server) return MAPI_E_NETWORK_ERROR;
     std::optional<MailboxAccount> mailbox = server->findMailbox(alias);
-    if (!mailbox) return MAPI_E_LOGON_FAILED;
+    if (!mailbox) {
+        // MAPILogonEx has no error object to explain itself; like a provider
+        // writing to the event log, the workstation says why on standard error.
+        if (std::optional<BrokenMailbox> broken = server->findBrokenMailbox(alias))
+            std::fprintf(stderr, "Microsoft Exchange Server: the mailbox %s on %s cannot be opened: %s\n",
+                         broken->alias.c_str(), server->name().c_str(), broken->description().c_str());
+        return MAPI_E_LOGON_FAILED;
+    }
     logon = ExchangeLogon{*server, mailbox->alias};
     return S_OK;
 }

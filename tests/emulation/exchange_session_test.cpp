@@ -153,8 +153,13 @@ TEST_F(ExchangeSessionTest, StatusTableAndIdentityNameTheLoggedOnMailbox) {
 }
 
 TEST_F(ExchangeSessionTest, ProfilesMapiCannotServeFailAsMapiWould) {
+    // Made while the server and the mailbox were there, gone since.
+    admin({"mailbox", "add", "EX9", "alice", "Alice Elsewhere"});
+    admin({"mailbox", "add", "EX1", "zoe", "Zoe Zed"});
     admin({"profile", "add", "NoServer", "--exchange", "EX9", "alice"});
     admin({"profile", "add", "NoMailbox", "--exchange", "EX1", "zoe"});
+    std::filesystem::remove_all(workstation_.root() / "exchange" / "EX9");
+    std::filesystem::remove_all(workstation_.root() / "exchange" / "EX1" / "zoe");
     mapiemu::ProfileStore profiles;
     MAPIUID uid;
     ASSERT_EQ(profiles.createProfile("Unconfigured"), S_OK);

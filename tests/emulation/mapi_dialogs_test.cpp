@@ -22,6 +22,7 @@ protected:
 
 TEST_F(DialogsTest, TheWizardAsksTheNameThenEachServicesSettings) {
     describeExchangeService();
+    testsupport::mapiemu(workstation_.root(), {"mailbox", "add", "EXCH01", "sales", "Sales Team"});
     testsupport::mapiemu(workstation_.root(), {"profile", "add", "Sales", "--exchange", "EXCH01", "sales"});
     // A taken name is asked again; the answers are words, wherever the lines break.
     testsupport::ProcessResult wizard = dialogs({"wizard", "MSEMS"}, "SALES\nWork jdoe\n  EXCH01\n");
@@ -54,6 +55,7 @@ TEST_F(DialogsTest, TheWizardNeedsItsServicesInTheServiceFileAndAllTheAnswers) {
 
 TEST_F(DialogsTest, ChooseProfileTakesANameOrMakesANewProfile) {
     describeExchangeService();
+    testsupport::mapiemu(workstation_.root(), {"mailbox", "add", "EXCH01", "sales", "Sales Team"});
     testsupport::mapiemu(workstation_.root(), {"profile", "add", "Sales", "--exchange", "EXCH01", "sales"});
     testsupport::ProcessResult chosen = dialogs({"logon"}, "nobody new Work jdoe EXCH01\n");
     EXPECT_EQ(chosen.out.substr(0, chosen.out.find("\nMAPILogonEx")),

@@ -9,6 +9,8 @@ namespace {
 using MapiemuProfileTest = mapiemutest::MapiemuProcessTest;
 
 TEST_F(MapiemuProfileTest, AddListAndRemoveOnAFreshWorkstation) {
+    ASSERT_EQ(mapiemu({"mailbox", "add", "EXCH01", "jdoe", "John Doe"}).status, 0);
+    ASSERT_EQ(mapiemu({"mailbox", "add", "EXCH02", "jane", "Jane Doe"}).status, 0);
     testsupport::ProcessResult added = mapiemu({"profile", "add", "Work", "--exchange", "EXCH01", "jdoe"});
     EXPECT_EQ(added.status, 0) << added.err;
     EXPECT_EQ(added.out, "Made the profile \"Work\" for the mailbox jdoe on EXCH01.\n");
@@ -46,6 +48,7 @@ TEST_F(MapiemuProfileTest, APersonalFoldersProfileNamesItsFile) {
 }
 
 TEST_F(MapiemuProfileTest, BadInputIsRefusedWithAMessage) {
+    ASSERT_EQ(mapiemu({"mailbox", "add", "EXCH01", "jdoe", "John Doe"}).status, 0);
     ASSERT_EQ(mapiemu({"profile", "add", "Work", "--exchange", "EXCH01", "jdoe"}).status, 0);
     struct Case {
         std::vector<std::string> arguments;
@@ -57,8 +60,13 @@ TEST_F(MapiemuProfileTest, BadInputIsRefusedWithAMessage) {
         {{"profile", "add", "Work"}, "mapiemu profile: usage: profile add NAME --exchange SERVER MAILBOX | profile add NAME --pst PATH\n"},
         {{"profile", "add", "A\\B", "--exchange", "EXCH01", "jdoe"},
          "mapiemu profile: \"A\\B\" is not a profile name: 1 to 64 characters, no backslash\n"},
+        {{"profile", "add", "Home", "--exchange", "EXCH09", "jdoe"},
+         "mapiemu profile: there is no Exchange server named \"EXCH09\"\n"},
+        {{"profile", "add", "Home", "--exchange", "exch01", "jane"},
+         "mapiemu profile: there is no mailbox \"jane\" on EXCH01\n"},
         {{"profile", "remove", "Nobody"}, "mapiemu profile: there is no profile named \"Nobody\"\n"},
         {{"profile", "rename"}, "mapiemu profile: unknown subcommand \"rename\"; add, list, remove or default\n"},
+        {{"--root"}, "mapiemu: --root needs a directory\n"},
         {{"fault", "add", "MAPILogonEx", "LOGON_FAILED"},
          "mapiemu fault: \"LOGON_FAILED\" is not a hexadecimal HRESULT such as 0x8004010F\n"},
         {{"fault", "add", "MAPILogonEx", "80040111", "0"},
@@ -72,6 +80,7 @@ TEST_F(MapiemuProfileTest, BadInputIsRefusedWithAMessage) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(workstation_.root() / "faults"));
+    EXPECT_EQ(mapiemu({"profile", "list"}).out.find("Home"), std::string::npos);
 }
 
 TEST_F(MapiemuProfileTest, FaultsAreAddedToThePlanAndCleared) {

@@ -24,6 +24,8 @@ using sessiontest::failureOf;
 class MapiSessionTest : public ::testing::Test {
 protected:
     void addProfile(const std::string& name) {
+        if (!std::filesystem::exists(workstation.root() / "exchange" / "EXSRV" / "alice"))
+            testsupport::mapiemu(workstation.root(), {"mailbox", "add", "EXSRV", "alice", "Alice Archer"});
         testsupport::mapiemu(workstation.root(), {"profile", "add", name, "--exchange", "EXSRV", "alice"});
     }
 

@@ -40,11 +40,17 @@ std::vector<MailboxSummary> listMailboxes(const std::string& serverName) {
     return summaries;
 }
 
+std::vector<BrokenMailbox> listBrokenMailboxes(const std::string& serverName) {
+    return existingServer(serverName).brokenMailboxes();
+}
+
 MailboxAccount existingMailbox(const std::string& serverName, const std::string& alias) {
     ExchangeServer server = existingServer(serverName);
     std::optional<MailboxAccount> mailbox = server.findMailbox(alias);
-    if (!mailbox) refuseInput("there is no mailbox \"" + alias + "\" on " + server.name());
-    return *mailbox;
+    if (mailbox) return *mailbox;
+    if (std::optional<BrokenMailbox> broken = server.findBrokenMailbox(alias))
+        refuseInput("the mailbox " + broken->alias + " on " + server.name() + " is broken: " + broken->description());
+    refuseInput("there is no mailbox \"" + alias + "\" on " + server.name());
 }
 
 }  // namespace mapiemu::admin

@@ -25,7 +25,10 @@ MailboxSummary addMailbox(const std::string& server, const std::string& alias, c
 // In the order of their aliases.
 std::vector<MailboxSummary> listMailboxes(const std::string& server);
 
-// The mailbox SERVER ALIAS names; refused when there is none.
+// The mailboxes whose mailbox.ini cannot be used, in the order of their aliases.
+std::vector<BrokenMailbox> listBrokenMailboxes(const std::string& server);
+
+// The mailbox SERVER ALIAS names; refused when there is none or it is broken.
 MailboxAccount existingMailbox(const std::string& server, const std::string& alias);
 
 }  // namespace mapiemu::admin

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "emulation/admin/operations/admin_error.h"
+#include "emulation/admin/operations/mailboxes.h"
 #include "emulation/core/workstation.h"
 #include "emulation/exchange/ansi_text.h"
 #include "emulation/mapi/profile_store.h"
@@ -90,6 +91,8 @@ std::string storedName(const ProfileStore& store, const std::string& utf8Name) {
 }  // namespace
 
 void addExchangeProfile(const std::string& name, const std::string& server, const std::string& mailbox) {
+    // A profile for a mailbox nobody has made could never log on.
+    existingMailbox(server, mailbox);
     addProfile(name, "MSEMS", {{PR_PROFILE_UNRESOLVED_NAME, mailbox}, {PR_PROFILE_UNRESOLVED_SERVER, server}});
 }
 

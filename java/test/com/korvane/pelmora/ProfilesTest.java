@@ -17,6 +17,8 @@ class ProfilesTest {
             "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
 
     private static void addProfiles(Workstation workstation, String... names) {
+        if (workstation.runMapiemu("mailbox", "list", "EXSRV").out().isEmpty())
+            workstation.mapiemu("mailbox", "add", "EXSRV", "alice", "Alice Archer");
         for (String name : names) workstation.mapiemu("profile", "add", name, "--exchange", "EXSRV", "alice");
     }
 

@@ -18,6 +18,8 @@ import org.junit.jupiter.api.function.Executable;
 class SessionLifeTest {
 
     private static void addProfile(Workstation workstation, String name) {
+        if (workstation.runMapiemu("mailbox", "list", "EXSRV").out().isEmpty())
+            workstation.mapiemu("mailbox", "add", "EXSRV", "alice", "Alice Archer");
         workstation.mapiemu("profile", "add", name, "--exchange", "EXSRV", "alice");
     }
 
@@ -27,6 +29,7 @@ class SessionLifeTest {
         assertEquals("", workstation.stdoutOf(Mapi::JNIinitialize));
         long startups = Workstation.callCount("MAPIInitialize");
 
+        workstation.mapiemu("mailbox", "add", "EXSRV", "bob", "Bob Baker");
         workstation.mapiemu("profile", "add", "Bob", "--exchange", "EXSRV", "bob");
         assertEquals("Mapi instance already active but reinitialized. \n", workstation.stdoutOf(Mapi::JNIinitialize));
 
