@@ -47,8 +47,12 @@ private:
 };
 
 // fopen of a path in Windows form ("C:\Temp\a.inf"), with fopen's modes;
-// empty when the file cannot be opened.
+// empty when the file cannot be opened. A directory is no file, as on Windows.
 OpenedFile openFile(const std::string& windowsPath, const char* mode);
+
+// A file made for writing that did not exist before; empty, with errno
+// EEXIST, when something has the name already.
+OpenedFile createNewFile(const std::string& windowsPath);
 
 // remove() of a path in Windows form; true when the file is gone.
 bool removeFile(const std::string& windowsPath);

@@ -1,5 +1,6 @@
 #include "tool/file_utils.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -20,7 +21,14 @@ bool copyBlocks(std::FILE* input, std::FILE* output) {
 
 bool fileExists(const std::string& path) { return static_cast<bool>(platform::openFile(path, "rb")); }
 
-bool copyFile(const std::string& source, const std::string& target) {
+namespace {
+
+enum class TargetKind { Replace, New };
+
+// copyFile and copyFileToNew: the same copy onto a target either replaced or
+// made anew. A taken name for a new target shows in targetExisted, unprinted.
+bool copyOnto(const std::string& source, const std::string& target, TargetKind kind, bool& targetExisted) {
+    targetExisted = false;
     if (!fileExists(source)) {
         std::printf("File %s does not exist.\n", source.c_str());
         return false;
@@ -30,9 +38,11 @@ bool copyFile(const std::string& source, const std::string& target) {
         std::printf("Cannot read file %s.\n", source.c_str());
         return false;
     }
-    platform::OpenedFile output = platform::openFile(target, "wb");
+    platform::OpenedFile output =
+        kind == TargetKind::New ? platform::createNewFile(target) : platform::openFile(target, "wb");
     if (!output) {
-        std::printf("Cannot write file %s.\n", target.c_str());
+        targetExisted = kind == TargetKind::New && errno == EEXIST;
+        if (!targetExisted) std::printf("Cannot write file %s.\n", target.c_str());
         return false;
     }
 
@@ -48,4 +58,15 @@ bool copyFile(const std::string& source, const std::string& target) {
     else
         std::printf("Cannot write file %s.\n", target.c_str());
     return false;
+}
+
+}  // namespace
+
+bool copyFile(const std::string& source, const std::string& target) {
+    bool targetExisted = false;
+    return copyOnto(source, target, TargetKind::Replace, targetExisted);
+}
+
+bool copyFileToNew(const std::string& source, const std::string& target, bool& targetExisted) {
+    return copyOnto(source, target, TargetKind::New, targetExisted);
 }

@@ -12,3 +12,8 @@ bool fileExists(const std::string& path);
 // target left incomplete is removed, so a false result never leaves a
 // truncated copy behind.
 bool copyFile(const std::string& source, const std::string& target);
+
+// copyFile onto a target that must not exist yet, made so that no other run
+// can take the name meanwhile. When the name is taken, targetExisted is set,
+// nothing is printed and nothing is touched.
+bool copyFileToNew(const std::string& source, const std::string& target, bool& targetExisted);

@@ -43,6 +43,21 @@ bool isPresentAt(const std::string& path) {
     return found;
 }
 
+// "<file>.<timestamp>.bak", or with "-2", "-3" ... before ".bak" when a run
+// of the same second made that one already: an earlier backup may be the
+// only copy of the original file.
+bool backUp(const std::string& file, const std::string& timestamp, std::string& backupPath) {
+    constexpr int kMostBackupsPerSecond = 1000;
+    for (int number = 1; number <= kMostBackupsPerSecond; ++number) {
+        backupPath = file + "." + timestamp + (number == 1 ? "" : "-" + std::to_string(number)) + ".bak";
+        bool taken = false;
+        if (copyFileToNew(file, backupPath, taken)) return true;
+        if (!taken) return false;
+    }
+    std::printf("Cannot write file %s.\n", backupPath.c_str());
+    return false;
+}
+
 void addMissingEntries(const IniFile& serviceFile) {
     ServiceFileTable table;
     for (const std::string& section : table.sectionNames()) {
@@ -87,8 +102,8 @@ void patchServiceFile() {
         return;
     }
 
-    std::string backupPath = serviceFilePath + "." + timestamp + ".bak";
-    if (!copyFile(serviceFilePath, backupPath)) {
+    std::string backupPath;
+    if (!backUp(serviceFilePath, timestamp, backupPath)) {
         std::printf("Unable to backup file. Make sure that the file is not missing and is accessible.\n");
         return;
     }

@@ -42,7 +42,15 @@ ULONG resourceFlagsOf(const std::string& names) {
 
 }  // namespace
 
-std::string serviceFilePath() { return "C:\\Windows\\system32\\mapisvc.inf"; }
+// Where Windows' MAPI looks: the system folder of the Windows directory the
+// environment names, C:\Windows unless it names another.
+std::string serviceFilePath() {
+    std::vector<char> systemRoot(MAX_PATH);
+    DWORD length = GetEnvironmentVariableA("SYSTEMROOT", systemRoot.data(), static_cast<DWORD>(systemRoot.size()));
+    std::string windows = length > 0 && length < systemRoot.size() ? std::string(systemRoot.data(), length)
+                                                                   : std::string("C:\\Windows");
+    return windows + "\\system32\\mapisvc.inf";
+}
 
 bool describeService(const std::string& service, ServiceDescription& description) {
     if (service.empty()) return false;

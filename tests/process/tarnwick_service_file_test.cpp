@@ -1,6 +1,7 @@
 // tarnwick -p: the backup and completion of mapisvc.inf.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -98,15 +99,15 @@ protected:
         std::smatch match;
         static const std::regex searchAndBackup(
             literally(kFoundAtSystem32) +
-            R"(File was backed up as C:\\Windows\\system32\\mapisvc\.inf\.(\d{14})\.bak\.\n)");
+            R"(File was backed up as C:\\Windows\\system32\\mapisvc\.inf\.((\d{14})(-\d+)?)\.bak\.\n)");
         if (!std::regex_search(result.out, match, searchAndBackup, std::regex_constants::match_continuous)) {
             ADD_FAILURE() << "no search and backup in: " << result.out;
             return result.out;
         }
-        std::string stamp = match[1];
+        std::string stamp = match[2];
         EXPECT_GE(stamp, timestamp(started));
         EXPECT_LE(stamp, timestamp(std::time(nullptr)));
-        EXPECT_EQ(readFile(serviceFile().string() + "." + stamp + ".bak"), before);
+        EXPECT_EQ(readFile(serviceFile().string() + "." + std::string(match[1]) + ".bak"), before);
         return match.suffix();
     }
 
@@ -230,34 +231,79 @@ File was backed up as C:\\Program Files\\Common Files\\System\\Mapi\\1033\\NT\\m
     EXPECT_EQ(readFile(commonFiles), complete);
 }
 
-TEST_F(TarnwickServiceFileTest, BackupThatCannotBeReadStopsThePatch) {
-    // A folder in the file's place opens, but reading it fails.
+TEST_F(TarnwickServiceFileTest, AFolderInTheFirstPlaceIsNoServiceFile) {
     fs::remove(serviceFile());
     fs::create_directory(serviceFile());
+    fs::path commonFiles = workstation.driveC("Program Files/Common Files/System/Mapi/1033/NT/mapisvc.inf");
+    writeFile(commonFiles, fixture("mapisvc_without_msems.inf"));
     auto result = runTarnwick(workstation, {"-p"});
-    EXPECT_EQ(result.out, std::string(kFoundAtSystem32) + "Cannot read file C:\\Windows\\system32\\mapisvc.inf.\n" +
-                              kUnableToBackup);
     EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Checking file C:\\Windows\\system32\\mapisvc.inf if it exists.\nFile found: false\n"
+                              "Checking file C:\\Program Files\\Common Files\\System\\Mapi\\1033\\NT\\mapisvc.inf "
+                              "if it exists.\nFile found: true\nFile was backed up as "),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(readFile(commonFiles).find("[EMS_Hook]"), std::string::npos) << "patched at the second place";
     EXPECT_TRUE(fs::is_empty(serviceFile()));
-    for (const auto& entry : fs::directory_iterator(serviceFile().parent_path()))
-        EXPECT_EQ(entry.path(), serviceFile()) << "left behind: " << entry.path();
+}
+
+TEST_F(TarnwickServiceFileTest, RunsInTheSameSecondKeepEveryBackup) {
+    std::string original = fixture("mapisvc_without_msems.inf");
+    writeFile(serviceFile(), original);
+    // A backup of this very second exists already, say from a run just before.
+    std::time_t now = std::time(nullptr);
+    for (std::time_t when = now - 1; when <= now + 20; ++when)
+        writeFile(serviceFile().string() + "." + timestamp(when) + ".bak", "an earlier backup");
+    auto first = runTarnwick(workstation, {"-p"});
+    auto second = runTarnwick(workstation, {"-p"});
+    std::smatch match;
+    static const std::regex backupLine(R"(File was backed up as C:\\Windows\\system32\\(mapisvc\.inf\.\d{14}-\d\.bak)\.)");
+    ASSERT_TRUE(std::regex_search(first.out, match, backupLine)) << first.out;
+    std::string firstBackup = match[1];
+    ASSERT_TRUE(std::regex_search(second.out, match, backupLine)) << second.out;
+    std::string secondBackup = match[1];
+    EXPECT_NE(firstBackup, secondBackup);
+    EXPECT_EQ(readFile(serviceFile().parent_path() / firstBackup), original) << "the printed name holds the original";
+    EXPECT_EQ(readFile(serviceFile().parent_path() / secondBackup), readFile(serviceFile()));
+    for (std::time_t when = now - 1; when <= now + 20; ++when)
+        EXPECT_EQ(readFile(serviceFile().string() + "." + timestamp(when) + ".bak"), "an earlier backup");
+}
+
+TEST_F(TarnwickServiceFileTest, AnotherWindowsFolderIsWhereMapiReadsThePatchedFile) {
+    // Windows installed in D:\WinNT: -p patches the file there, and the
+    // emulated MAPI reads the same file when -i makes the profile.
+    fs::path elsewhere = workstation.root() / "drive_d" / "WinNT" / "system32" / "mapisvc.inf";
+    writeFile(elsewhere, readFile(serviceFile()));
+    fs::remove(serviceFile());
+    ::setenv("SYSTEMROOT", "D:\\WinNT", 1);
+    auto patched = runTarnwick(workstation, {"-p"});
+    auto created = runTarnwick(workstation, {"-i"}, "Work alice EXSRV\n");
+    ::unsetenv("SYSTEMROOT");
+    EXPECT_NE(patched.out.find("Checking file D:\\WinNT\\system32\\mapisvc.inf if it exists.\nFile found: true\n"),
+              std::string::npos)
+        << patched.out;
+    EXPECT_NE(readFile(elsewhere).find("[EMS_Hook]"), std::string::npos);
+    EXPECT_EQ(created.status, 0) << created.out;
+    EXPECT_NE(created.out.find("Profile created successfully using IProfAdmin interface.\n"), std::string::npos)
+        << created.out;
 }
 
 TEST_F(TarnwickServiceFileTest, BackupThatCannotBeWrittenStopsThePatch) {
     std::string original = fixture("mapisvc_without_msems.inf");
     writeFile(serviceFile(), original);
-    // Whatever second the run stamps its backup with, the name leads to a
-    // device on which every write fails.
+    // Whatever second the run stamps its backup with, every name it may
+    // choose is taken.
     std::time_t now = std::time(nullptr);
-    std::vector<fs::path> traps;
-    for (std::time_t when = now - 1; when <= now + 20; ++when) {
-        traps.push_back(serviceFile().string() + "." + timestamp(when) + ".bak");
-        fs::create_symlink("/dev/full", traps.back());
+    for (std::time_t when = now - 1; when <= now + 5; ++when) {
+        std::string stem = serviceFile().string() + "." + timestamp(when);
+        fs::create_symlink("/dev/full", stem + ".bak");
+        for (int number = 2; number <= 1000; ++number)
+            fs::create_symlink("/dev/full", stem + "-" + std::to_string(number) + ".bak");
     }
     auto result = runTarnwick(workstation, {"-p"});
     EXPECT_EQ(result.status, 0);
     static const std::regex expected(literally(kFoundAtSystem32) +
-                                     R"(Cannot write file C:\\Windows\\system32\\mapisvc\.inf\.\d{14}\.bak\.
+                                     R"(Cannot write file C:\\Windows\\system32\\mapisvc\.inf\.\d{14}-1000\.bak\.
 )" + literally(kUnableToBackup));
     EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
     EXPECT_EQ(readFile(serviceFile()), original);

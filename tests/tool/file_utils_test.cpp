@@ -79,11 +79,21 @@ TEST_F(FileUtilsTest, TargetThatCannotBeCreated) {
 }
 
 TEST_F(FileUtilsTest, FailedReadIsNotACopy) {
-    // A folder opens for reading here, but reading it fails.
+    // This file opens, but reading its first byte fails.
+    fs::create_directories(folder);
+    fs::create_symlink("/proc/self/mem", folder / "unreadable.inf");
+    CopyOutcome outcome = copyAndCapture(folder / "unreadable.inf", folder / "copy");
+    EXPECT_FALSE(outcome.copied);
+    EXPECT_EQ(outcome.printed, "Cannot read file " + (folder / "unreadable.inf").string() + ".\n");
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+}
+
+TEST_F(FileUtilsTest, AFolderIsNoFile) {
     fs::create_directories(folder / "folder.inf");
+    EXPECT_FALSE(fileExists((folder / "folder.inf").string()));
     CopyOutcome outcome = copyAndCapture(folder / "folder.inf", folder / "copy");
     EXPECT_FALSE(outcome.copied);
-    EXPECT_EQ(outcome.printed, "Cannot read file " + (folder / "folder.inf").string() + ".\n");
+    EXPECT_EQ(outcome.printed, "File " + (folder / "folder.inf").string() + " does not exist.\n");
     EXPECT_FALSE(fs::exists(folder / "copy"));
 }
 

@@ -4,6 +4,8 @@
 // through platform/files.h.
 #pragma once
 
+#include <cstdio>
+
 #include "mapiemu/win32.h"
 
 #if defined(PELMORA_PRODUCT) && !defined(PELMORA_PLATFORM_IMPLEMENTATION)
@@ -17,5 +19,10 @@ extern "C" {
 // anything else is relative to the process's current directory.
 // Returns the length written (without the NUL), or 0 when it does not fit.
 DWORD MapiEmuHostPath(LPCSTR windowsPath, LPSTR hostPath, DWORD hostPathSize);
+
+// fopen of a Windows path of this workstation, failing as the Windows C
+// library does where POSIX differs: a directory is no file (EACCES). The mode
+// may end in "x": the file must not exist yet (EEXIST).
+FILE* MapiEmuOpenFile(LPCSTR windowsPath, const char* mode);
 
 }  // extern "C"
