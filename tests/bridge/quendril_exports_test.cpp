@@ -1,5 +1,6 @@
 // libQuendril.so as the JVM finds its methods: by the JNI names, undecorated,
-// in the dynamic symbol table, and nothing else of the library's there.
+// in the dynamic symbol table, and nothing else of the library's there but the
+// load hook that hands the Java loader the library's version.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -28,7 +29,9 @@ TEST(QuendrilExports, AreTheNativeMethodsUnderTheirJniNamesAndNothingElse) {
     for (const auto& method : nativemethods::kNativeMethods) mapiNames.insert(nativemethods::exportName(method));
     ASSERT_EQ(mapiNames.size(), 37u);
     std::vector<std::string> all = nativemethods::allExportNames();
-    EXPECT_EQ(exportedNames(), std::set<std::string>(all.begin(), all.end()));
+    std::set<std::string> expected(all.begin(), all.end());
+    expected.insert("JNI_OnLoad");
+    EXPECT_EQ(exportedNames(), expected);
 }
 
 }  // namespace
