@@ -130,9 +130,16 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, WindowsImports,
                          });
 
 TEST_F(WindowsBinaries, DistHoldsTheJarAndInstallNotes) {
-    const std::string jar = testsupport::readFile(distFile("pelmora.jar"));
-    for (const char* entry : {"com/korvane/pelmora/Mapi.class", "com/korvane/pelmora/MapiException.class"})
-        EXPECT_NE(jar.find(entry), std::string::npos) << "pelmora.jar lacks " << entry;
+    // The Linux build puts the one jar of every face here once this build exists.
+    std::vector<fs::path> jars;
+    for (const auto& entry : fs::directory_iterator(distFile("")))
+        if (entry.path().filename().string().rfind("pelmora-", 0) == 0 && entry.path().extension() == ".jar")
+            jars.push_back(entry.path());
+    ASSERT_EQ(jars.size(), 1u) << "dist/ holds one pelmora-<version>.jar";
+    const std::string jar = testsupport::readFile(jars[0]);
+    for (const char* entry : {"com/korvane/pelmora/Mapi.class", "com/korvane/pelmora/MapiException.class",
+                              "META-INF/native/windows-x86/Quendril.dll"})
+        EXPECT_NE(jar.find(entry), std::string::npos) << jars[0] << " lacks " << entry;
     const std::string notes = testsupport::readFile(distFile("INSTALL.txt"));
     EXPECT_NE(notes.find("java.library.path"), std::string::npos);
     EXPECT_NE(notes.find("administrator"), std::string::npos);

@@ -11,7 +11,7 @@
 
 namespace windowstest {
 
-// <windows build>/dist/<name>: Quendril.dll, Tarnwick.exe, pelmora.jar, INSTALL.txt.
+// <windows build>/dist/<name>: Quendril.dll, Tarnwick.exe, pelmora-<version>.jar, INSTALL.txt.
 std::filesystem::path distFile(const std::string& name);
 // <windows build>/tests/wine_host/<name>: the test programs built for Windows.
 std::filesystem::path hostProgram(const std::string& name);
