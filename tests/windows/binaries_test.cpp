@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/workstation.h"
 #include "tests/windows/pe_file.h"
@@ -131,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, WindowsImports,
 
 TEST_F(WindowsBinaries, DistHoldsTheJarAndInstallNotes) {
     // The Linux build puts the one jar of every face here once this build exists.
+    namespace fs = std::filesystem;
     std::vector<fs::path> jars;
     for (const auto& entry : fs::directory_iterator(distFile("")))
         if (entry.path().filename().string().rfind("pelmora-", 0) == 0 && entry.path().extension() == ".jar")
