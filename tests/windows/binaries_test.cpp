@@ -141,7 +141,8 @@ TEST_F(WindowsBinaries, DistHoldsTheJarAndInstallNotes) {
     ASSERT_EQ(jars.size(), 1u) << "dist/ holds one pelmora-<version>.jar";
     const std::string jar = testsupport::readFile(jars[0]);
     for (const char* entry : {"com/korvane/pelmora/Mapi.class", "com/korvane/pelmora/MapiException.class",
-                              "META-INF/native/windows-x86/Quendril.dll"})
+                              PELMORA_WINDOWS_64BIT ? "META-INF/native/windows-x86_64/Quendril.dll"
+                                                    : "META-INF/native/windows-x86/Quendril.dll"})
         EXPECT_NE(jar.find(entry), std::string::npos) << jars[0] << " lacks " << entry;
     const std::string notes = testsupport::readFile(distFile("INSTALL.txt"));
     EXPECT_NE(notes.find("java.library.path"), std::string::npos);

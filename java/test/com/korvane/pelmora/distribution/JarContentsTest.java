@@ -98,7 +98,7 @@ class JarContentsTest {
         for (int i = 0; i < dists.length; i++) {
             Path dist = Paths.get(dists[i]);
             if (!Files.isRegularFile(dist.resolve("Quendril.dll"))) {
-                assertTrue(!required || i == 1, "no Windows build at " + dist);
+                assertTrue(!required, "no Windows build at " + dist);
                 continue;
             }
             checked++;
