@@ -7,8 +7,9 @@ struct ErrorRow {
     const char* text;
 };
 
-// Searched in this order: code 9 stands twice, and the row of 11 comes before
-// the row of 10.
+// Searched in this order. Each code has one row (the duplicate row of 9 that
+// the table once had could never be found); the row of 11 before the row of
+// 10 is the documented order and changes nothing.
 constexpr ErrorRow kErrorRows[] = {
     {0, "Specified profile not existing."},
     {1, "Not currently logged on."},
@@ -19,7 +20,6 @@ constexpr ErrorRow kErrorRows[] = {
     {6, "Unable to process profile."},
     {7, "Unable to process profile information."},
     {8, "Can't create message."},
-    {9, "Unable to read messages."},
     {9, "Unable to read messages."},
     {11, "Unable to logon."},
     {10, "Unable to initialize Mapi."},

@@ -44,59 +44,51 @@ constexpr ULONG kBodyPieceSize = 255;
 
 }  // namespace
 
-void MapiSession::openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label,
-                                 int code) {
+void MapiSession::openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label, int code) {
     const SPropValue* entryId = columnValue(inboxRows[static_cast<ULONG>(index)], kEntryIdColumn, PR_ENTRYID);
     ULONG objectType = 0;
     if (!entryId) {
         message.reset();
-        lastResult = MAPI_E_INVALID_ENTRYID;
-    } else {
-        lastResult = defaultStore->OpenEntry(entryId->Value.bin.cb, reinterpret_cast<LPENTRYID>(entryId->Value.bin.lpb),
-                                             nullptr, flags, &objectType, message.putUnknown());
+        check(MAPI_E_INVALID_ENTRYID, label, code);
     }
-    reportMapiError(label, code);
+    check(defaultStore->OpenEntry(entryId->Value.bin.cb, reinterpret_cast<LPENTRYID>(entryId->Value.bin.lpb), nullptr,
+                                  flags, &objectType, message.putUnknown()),
+          label, code);
 }
 
 void MapiSession::read() {
     checkState(Requirement::RequireLoggedOn, "read");
 
-    // Each failed step names only itself; getError describes lastResult. The
-    // snapshot in use stays intact until the new one is complete.
-    auto checkReadStep = [this](const char* label) {
-        if (FAILED(lastResult)) {
-            setDetail(label);
-            failedCallResult = lastResult;
-            throw static_cast<int>(kReadFailed);
-        }
-    };
-
+    // Each failed step names only itself, without the result text (getError
+    // describes lastResult), unlike the other operations. The snapshot in use
+    // stays intact until the new one is complete.
     MapiObject<IMAPIFolder> folder;
     lastResult = HrMAPIOpenFolderEx(defaultStore.get(), '\\', "@PR_IPM_SUBTREE_ENTRYID\\Inbox", folder.put());
-    checkReadStep("HrMAPIOpenFolderEx");
+    if (FAILED(lastResult)) fail(kReadFailed, "HrMAPIOpenFolderEx", lastResult);
 
     MapiObject<IMAPITable> contentsTable;
     lastResult = folder->GetContentsTable(0, contentsTable.put());
-    checkReadStep("GetContentsTable");
+    if (FAILED(lastResult)) fail(kReadFailed, "GetContentsTable", lastResult);
 
     ULONG rowCount = 0;
     lastResult = contentsTable->GetRowCount(0, &rowCount);
-    checkReadStep("GetRowCount");
+    if (FAILED(lastResult)) fail(kReadFailed, "GetRowCount", lastResult);
 
     lastResult = contentsTable->SetColumns(inboxColumns(), 0);
-    checkReadStep("SetColumns");
+    if (FAILED(lastResult)) fail(kReadFailed, "SetColumns", lastResult);
 
     RowSet rows;
-    lastResult = HrQueryAllRows(contentsTable.get(), nullptr, nullptr, nullptr, static_cast<LONG>(rowCount), rows.put());
+    lastResult =
+        HrQueryAllRows(contentsTable.get(), nullptr, nullptr, nullptr, static_cast<LONG>(rowCount), rows.put());
     if (lastResult == MAPI_E_TABLE_TOO_BIG) {
         // Mail arrived after the count: the store's table took it in. One
         // more count and read catches up with it.
         lastResult = contentsTable->GetRowCount(0, &rowCount);
-        checkReadStep("GetRowCount");
+        if (FAILED(lastResult)) fail(kReadFailed, "GetRowCount", lastResult);
         lastResult =
             HrQueryAllRows(contentsTable.get(), nullptr, nullptr, nullptr, static_cast<LONG>(rowCount), rows.put());
     }
-    checkReadStep("HrQueryAllRows");
+    if (FAILED(lastResult)) fail(kReadFailed, "HrQueryAllRows", lastResult);
 
     int unread = 0;
     for (ULONG row = 0; row < rows.count(); ++row) {
@@ -112,6 +104,8 @@ void MapiSession::read() {
 
 const char* MapiSession::getSubject(int index) {
     checkMailboxNotReplaced("getSubject");
+    // The view before the index, unlike the other accessors: before any read
+    // the outgoing subject comes back where they fail with 14.
     if (mailboxView != InboxView) return textOrNull(subjectText);
     checkIndex(index, messageCount);
     if (const SPropValue* subject = columnValue(inboxRows[static_cast<ULONG>(index)], kSubjectColumn, PR_SUBJECT)) {
@@ -151,16 +145,14 @@ OwnedText MapiSession::readBody(int index) {
     if (lastResult == MAPI_E_NOT_ENOUGH_MEMORY) {
         // Too long for one property value: the store streams it instead.
         MapiObject<IStream> bodyStream;
-        lastResult = message->OpenProperty(PR_BODY, &IID_IStream, 0, 0, bodyStream.putUnknown());
-        reportMapiError("OpenProperty", kBodyFailed);
+        check(message->OpenProperty(PR_BODY, &IID_IStream, 0, 0, bodyStream.putUnknown()), "OpenProperty", kBodyFailed);
 
         std::string wholeBody;
         char piece[kBodyPieceSize];
         ULONG pieceLength = kBodyPieceSize;
         while (pieceLength == kBodyPieceSize) {
             pieceLength = 0;
-            lastResult = bodyStream->Read(piece, kBodyPieceSize, &pieceLength);
-            reportMapiError("Read", kBodyFailed);
+            check(bodyStream->Read(piece, kBodyPieceSize, &pieceLength), "Read", kBodyFailed);
             wholeBody.append(piece, pieceLength);
         }
         lastResult = S_OK;
@@ -170,7 +162,7 @@ OwnedText MapiSession::readBody(int index) {
         lastResult = S_OK;
         return std::string();
     }
-    reportMapiError("HrGetOneProp", kBodyFailed);
+    check(lastResult, "HrGetOneProp", kBodyFailed);
     return body->ulPropTag == PR_BODY ? std::string(body->Value.lpszA) : std::string();
 }
 
@@ -204,11 +196,9 @@ void MapiSession::setReadFlag(int index) {
 
     openRowMessage(index, MAPI_MODIFY, openMessage, "OpenEntry", kSetReadFailed);
 
-    lastResult = openMessage->SetReadFlag(SUPPRESS_RECEIPT);
-    reportMapiError("setReadFlag", kSetReadFailed);
+    check(openMessage->SetReadFlag(SUPPRESS_RECEIPT), "setReadFlag", kSetReadFailed);
 
-    lastResult = openMessage->SaveChanges(FORCE_SAVE);
-    reportMapiError("SaveChanges", kSetReadFailed);
+    check(openMessage->SaveChanges(FORCE_SAVE), "SaveChanges", kSetReadFailed);
 }
 
 void MapiSession::deleteMessage(int index) {
@@ -221,8 +211,7 @@ void MapiSession::deleteMessage(int index) {
     if (entryId) messageEntryId = entryId->Value.bin;
     ENTRYLIST messages = {1, &messageEntryId};
 
-    lastResult = inbox->DeleteMessages(&messages, 0, nullptr, 0);
-    reportMapiError("DeleteMessages", kDeleteFailed);
+    check(inbox->DeleteMessages(&messages, 0, nullptr, 0), "DeleteMessages", kDeleteFailed);
 }
 
 // The received-message questions of the object API need the snapshot in use.

@@ -32,17 +32,15 @@ void MapiSession::logon(const char* profileName) {
     bool isListed = false;
     for (int index = 0; index < profileCount && !isListed; ++index)
         isListed = equalsIgnoringAsciiCase(getProfile(index), profileName);
-    if (!isListed) {
-        setDetail(profileName);
-        throw kProfileNotExisting;
-    }
+    if (!isListed) fail(kProfileNotExisting, profileName);
 
     // From here the fields of an earlier logon are being replaced; until this
     // one completes the session has no usable mailbox.
     loggedOn = 0;
-    lastResult = MAPILogonEx(0, const_cast<LPTSTR>(profileName), nullptr, MAPI_NEW_SESSION | MAPI_EXTENDED,
-                             mapiSession.put());
-    reportMapiError("MAPILogonEx", kLogonFailed);
+    // The caller's text, not the listed name it matched: MAPI finds the
+    // profile without regard to letter case itself.
+    check(MAPILogonEx(0, const_cast<LPTSTR>(profileName), nullptr, MAPI_NEW_SESSION | MAPI_EXTENDED, mapiSession.put()),
+          "MAPILogonEx", kLogonFailed);
 
     openDefaultStore();
     openPrivateStore();
@@ -50,47 +48,43 @@ void MapiSession::logon(const char* profileName) {
 }
 
 void MapiSession::openDefaultStore() {
-    lastResult = HrMAPIFindDefaultMsgStore(mapiSession.get(), &defaultStoreEntryIdSize, defaultStoreEntryId.put());
-    reportMapiError("HrMAPIFindDefaultMsgStore", kLogonFailed);
+    check(HrMAPIFindDefaultMsgStore(mapiSession.get(), &defaultStoreEntryIdSize, defaultStoreEntryId.put()),
+          "HrMAPIFindDefaultMsgStore", kLogonFailed);
 
-    lastResult = mapiSession->OpenMsgStore(0, defaultStoreEntryIdSize, defaultStoreEntryId.get(), nullptr,
-                                           MDB_WRITE | MAPI_DEFERRED_ERRORS, defaultStore.put());
-    reportMapiError("OpenMsgStore", kLogonFailed);
+    check(mapiSession->OpenMsgStore(0, defaultStoreEntryIdSize, defaultStoreEntryId.get(), nullptr,
+                                    MDB_WRITE | MAPI_DEFERRED_ERRORS, defaultStore.put()),
+          "OpenMsgStore", kLogonFailed);
 }
 
 void MapiSession::openPrivateStore() {
-    lastResult = HrOpenExchangePrivateStore(mapiSession.get(), &exchangePrivateStoreProvider, privateStore.put());
-    reportMapiError("HrOpenExchangePrivateStore", kCreateMessageFailed);
+    check(HrOpenExchangePrivateStore(mapiSession.get(), &exchangePrivateStoreProvider, privateStore.put()),
+          "HrOpenExchangePrivateStore", kCreateMessageFailed);
 
-    lastResult = HrGetOneProp(defaultStore.get(), PR_IPM_SENTMAIL_ENTRYID, sentMailEntryId.put());
-    reportMapiError("HrGetOneProp", kCreateMessageFailed);
+    check(HrGetOneProp(defaultStore.get(), PR_IPM_SENTMAIL_ENTRYID, sentMailEntryId.put()), "HrGetOneProp",
+          kCreateMessageFailed);
 
-    lastResult = privateStore->GetProps(nullptr, 0, &privateStorePropCount, privateStoreProps.put());
-    reportMapiError("GetProps", kCreateMessageFailed);
+    check(privateStore->GetProps(nullptr, 0, &privateStorePropCount, privateStoreProps.put()), "GetProps",
+          kCreateMessageFailed);
 
     const SPropValue* outboxEntryId = nullptr;
     for (ULONG index = 0; index < privateStorePropCount && !outboxEntryId; ++index) {
         if (privateStoreProps.get()[index].ulPropTag == PR_IPM_OUTBOX_ENTRYID)
             outboxEntryId = &privateStoreProps.get()[index];
     }
-    if (!outboxEntryId) {
-        setDetail("GetProps: the private store has no PR_IPM_OUTBOX_ENTRYID");
-        throw kCreateMessageFailed;
-    }
+    if (!outboxEntryId) fail(kCreateMessageFailed, "GetProps: the private store has no PR_IPM_OUTBOX_ENTRYID");
 
     // The rows are not needed; a status table that cannot be read fails the logon.
     MapiObject<IMAPITable> statusTable;
-    lastResult = mapiSession->GetStatusTable(0, statusTable.put());
-    reportMapiError("GetStatusTable", kCreateMessageFailed);
+    check(mapiSession->GetStatusTable(0, statusTable.put()), "GetStatusTable", kCreateMessageFailed);
     RowSet statusRows;
-    lastResult = HrQueryAllRows(statusTable.get(), nullptr, nullptr, nullptr, 0, statusRows.put());
-    reportMapiError("HrQueryAllRows", kCreateMessageFailed);
+    check(HrQueryAllRows(statusTable.get(), nullptr, nullptr, nullptr, 0, statusRows.put()), "HrQueryAllRows",
+          kCreateMessageFailed);
     statusRows.reset();
     statusTable.reset();
 
     ULONG objectType = 0;
-    lastResult = defaultStore->OpenEntry(outboxEntryId->Value.bin.cb,
-                                         reinterpret_cast<LPENTRYID>(outboxEntryId->Value.bin.lpb), nullptr,
-                                         MAPI_MODIFY, &objectType, outbox.putUnknown());
-    reportMapiError("OpenEntry", kCreateMessageFailed);
+    check(
+        defaultStore->OpenEntry(outboxEntryId->Value.bin.cb, reinterpret_cast<LPENTRYID>(outboxEntryId->Value.bin.lpb),
+                                nullptr, MAPI_MODIFY, &objectType, outbox.putUnknown()),
+        "OpenEntry", kCreateMessageFailed);
 }

@@ -18,28 +18,23 @@ bool directoryFits(DWORD length) { return length > 0 && length < kDirectoryLengt
 
 }  // namespace
 
-MapiSession::MapiSession() {
-    directorySaved = directoryFits(GetCurrentDirectoryA(kDirectoryLength, savedDirectory));
-}
+MapiSession::MapiSession() { directorySaved = directoryFits(GetCurrentDirectoryA(kDirectoryLength, savedDirectory)); }
 
+// The documented order of release, not the reverse of the fields: the MAPI
+// session goes first, the Inbox last, and MAPI is uninitialised after all of
+// them.
 MapiSession::~MapiSession() {
     mapiSession.reset();
     defaultStoreEntryId.reset();
-    defaultStoreEntryIdSize = 0;
     defaultStore.reset();
     openMessage.reset();
     privateStore.reset();
     sentMailEntryId.reset();
     privateStoreProps.reset();
-    privateStorePropCount = 0;
     outbox.reset();
     inboxRows.reset();
     inbox.reset();
-    if (initialized) {
-        MAPIUninitialize();
-        initialized = 0;
-    }
-    loggedOn = 0;
+    if (initialized) MAPIUninitialize();
     subjectText.reset();
     bodyText.reset();
     senderText.reset();
@@ -47,7 +42,6 @@ MapiSession::~MapiSession() {
     profileNameText.reset();
     attachmentText.reset();
     profileNames.clear();
-    profileCount = 0;
     if (directorySaved && directoryFits(GetCurrentDirectoryA(kDirectoryLength, directoryScratch)) &&
         std::strcmp(directoryScratch, savedDirectory) != 0)
         SetCurrentDirectoryA(savedDirectory);
@@ -55,35 +49,38 @@ MapiSession::~MapiSession() {
 
 void MapiSession::initialize() {
     MAPIINIT_0 mapiInit = {MAPI_INIT_VERSION, MAPI_MULTITHREAD_NOTIFICATIONS};
-    lastResult = MAPIInitialize(&mapiInit);
-    reportMapiError("MAPIInitialize", kInitializeFailed);
+    check(MAPIInitialize(&mapiInit), "MAPIInitialize", kInitializeFailed);
 
     loadProfiles();
     initialized = 1;
 }
 
-void MapiSession::reportMapiError(const char* label, int code) {
-    if (lastResult >= 0) return;
-    char detailBuffer[256];
-    std::snprintf(detailBuffer, sizeof detailBuffer, "%s %s", label, mapiResultText(lastResult).c_str());
-    setDetail(detailBuffer);
-    failedCallResult = lastResult;
+void MapiSession::fail(int code, const std::string& detail, std::optional<HRESULT> failedCall) {
+    setDetail(detail.c_str());
+    if (failedCall) failedCallResult = failedCall;
     throw code;
 }
 
+void MapiSession::check(HRESULT result, const char* label, int code) {
+    lastResult = result;
+    if (result < 0) fail(code, mapiFailureText(label, result), result);
+}
+
 void MapiSession::checkState(Requirement requirement, const char* operationName) {
+    // Recorded also when the check passes: the name stays the detail until a
+    // later step records another.
     setDetail(operationName);
     switch (requirement) {
-    case Requirement::RequireInitialized:
-        if (!initialized) throw kInitializeFailed;
-        break;
-    case Requirement::RequireLoggedOn:
-        if (!loggedOn) throw kNotLoggedOn;
-        if (!initialized) throw kInitializeFailed;
-        break;
-    case Requirement::RequireInboxView:
-        if (mailboxView != InboxView) throw kNoEmailRead;
-        break;
+        case Requirement::RequireInitialized:
+            if (!initialized) fail(kInitializeFailed, operationName);
+            break;
+        case Requirement::RequireLoggedOn:
+            if (!loggedOn) fail(kNotLoggedOn, operationName);
+            if (!initialized) fail(kInitializeFailed, operationName);
+            break;
+        case Requirement::RequireInboxView:
+            if (mailboxView != InboxView) fail(kNoEmailRead, operationName);
+            break;
     }
 }
 
@@ -91,14 +88,12 @@ void MapiSession::checkIndex(int index, int count) {
     if (index >= 0 && index < count) return;
     char indexText[256];
     std::snprintf(indexText, sizeof indexText, "Valid range is [0-%d], current index is %d.", count - 1, index);
-    setDetail(indexText);
-    throw kIndexOutOfRange;
+    fail(kIndexOutOfRange, indexText);
 }
 
 void MapiSession::checkMailboxNotReplaced(const char* operationName) {
     if (mailboxView != ReplacedView) return;
-    setDetail(operationName);
-    throw kNoEmailRead;
+    fail(kNoEmailRead, operationName);
 }
 
 const char* MapiSession::getError() {

@@ -11,6 +11,8 @@
 #include "platform/mapi.h"
 #include "session/error_holder.h"
 
+class AddressList;
+
 // ReplacedView: a logon replaced the mailbox that the last snapshot came
 // from, so nothing about received mail is answered until the next read.
 enum MailboxView : int { NoView = 0, SentView = 1, InboxView = 2, ReplacedView = 3 };
@@ -92,8 +94,17 @@ public:
     OwnedText receivedBody(int index);
     std::vector<unsigned char> receivedEntryId(int index);
 
-    // The error model's shared steps.
-    void reportMapiError(const char* label, int code);
+    // The error model's shared steps. An operation fails one way: fail, or
+    // check on the result of a MAPI call:
+    //   check(folder->GetContentsTable(0, contentsTable.put()), "GetContentsTable", kReadFailed);
+    // The detail recorded, the code thrown; the result of a failed MAPI call
+    // goes with it.
+    [[noreturn]] void fail(int code, const std::string& detail, std::optional<HRESULT> failedCall = std::nullopt);
+    // The result becomes lastResult; a failure (a negative result: warnings
+    // pass) fails with "label result-text".
+    void check(HRESULT result, const char* label, int code);
+    // check on lastResult itself.
+    void reportMapiError(const char* label, int code) { check(lastResult, label, code); }
     // The result of the MAPI call whose failure ended the last operation, if
     // one did; the bridge clears it before each operation.
     std::optional<HRESULT> failureResult() const { return failedCallResult; }
@@ -108,7 +119,14 @@ private:
     void dropPreviousMailbox();
     void openDefaultStore();
     void openPrivateStore();
+    void addRecipient(const char* address, LONG type);
+    void createMessage(int code);
+    void setMessageProperties();
+    void resolveRecipients(AddressList& addressList, MapiObject<IAddrBook>& addressBook);
+    void submitMessage();
     void attachFiles();
+    void attachFile(LPSTR path, MapiObject<IAttach>& attachment);
+    void saveFileInto(IAttach* attachment, LPSTR path);
     void openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label, int code);
     void openAttachmentRows(int index, const char* operationName, RowSet& attachmentRows);
     void appendAttachmentName(const char* fileName);
@@ -140,10 +158,13 @@ private:
     std::vector<std::string> profileNames;
     std::vector<AttachmentInfo> attachmentInfos;
     OwnedText profileNameText;
+    // The paths as added; the send joins them with ";" and splits the list
+    // again, so a path holding ";" makes several attachments.
     std::vector<std::string> attachmentPaths;
-    std::string attachmentPathList;
     OwnedText lastErrorText;
     int recipientCount = 0;
+    // The paths added until a send splits them; from then the attachments
+    // the split made, which the message's PR_ATTACH_NUM carries.
     int attachmentCount = 0;
     int loggedOn = 0;
     int initialized = 0;

@@ -3,32 +3,17 @@
 // MAPI lists none.
 #include <cstdio>
 
-#include "session/mapi_session.h"
+#include "common/registry_handle.h"
 #include "platform/registry.h"
+#include "session/mapi_session.h"
 
 namespace {
 
-constexpr const char* kProfilesKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
+constexpr const char* kProfilesKey =
+    "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
 
 // Names in the profile list are kept to what a 256-byte name buffer holds.
 constexpr size_t kProfileNameLength = 255;
-
-// An open registry key, closed once.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-
-    PHKEY put() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 // The profile table's one column.
 SizedSPropTagArray(1, profileColumns) = {1, {PR_DISPLAY_NAME}};
@@ -49,17 +34,15 @@ std::string profileName(const SRow& row) {
 void MapiSession::loadProfiles() {
     try {
         MapiObject<IProfAdmin> profileAdmin;
-        lastResult = MAPIAdminProfiles(0, profileAdmin.put());
-        reportMapiError("MAPIAdminProfiles", kProfileInfoFailed);
+        check(MAPIAdminProfiles(0, profileAdmin.put()), "MAPIAdminProfiles", kProfileInfoFailed);
 
         MapiObject<IMAPITable> profileTable;
-        lastResult = profileAdmin->GetProfileTable(0, profileTable.put());
-        reportMapiError("GetProfileTable", kProfileInfoFailed);
+        check(profileAdmin->GetProfileTable(0, profileTable.put()), "GetProfileTable", kProfileInfoFailed);
 
         RowSet rowSet;
-        lastResult = HrQueryAllRows(profileTable.get(), reinterpret_cast<LPSPropTagArray>(&profileColumns), nullptr,
-                                    nullptr, 0, rowSet.put());
-        reportMapiError("HrQueryAllRows", kProfileInfoFailed);
+        check(HrQueryAllRows(profileTable.get(), reinterpret_cast<LPSPropTagArray>(&profileColumns), nullptr, nullptr,
+                             0, rowSet.put()),
+              "HrQueryAllRows", kProfileInfoFailed);
 
         for (ULONG row = 0; row < rowSet.count(); ++row) profileNames.push_back(profileName(rowSet[row]));
         profileCount = static_cast<int>(profileNames.size());
@@ -69,18 +52,18 @@ void MapiSession::loadProfiles() {
         if (profileCount == 0) {
             char detailBuffer[256];
             std::snprintf(detailBuffer, sizeof detailBuffer, "Unable to query profiles. Result is %d.", 0);
-            setDetail(detailBuffer);
-            throw kProfileInfoFailed;
+            fail(kProfileInfoFailed, detailBuffer);
         }
     } catch (int) {
         throw;
     } catch (...) {
+        // Not a failed step: the detail stays whatever was recorded last.
         throw kProfileInfoFailed;
     }
 }
 
 void MapiSession::listProfilesKey() {
-    OpenKey profilesKey;
+    RegistryHandle profilesKey;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kProfilesKey, 0, KEY_READ, profilesKey.put()) != ERROR_SUCCESS) return;
 
     char className[MAX_PATH] = "";
@@ -103,8 +86,8 @@ void MapiSession::listProfilesKey() {
     char valueName[16383];
     for (DWORD index = 0; index < valueCount; ++index) {
         DWORD valueNameLength = sizeof valueName;
-        if (RegEnumValueA(profilesKey.get(), index, valueName, &valueNameLength, nullptr, nullptr, nullptr,
-                          nullptr) == ERROR_SUCCESS)
+        if (RegEnumValueA(profilesKey.get(), index, valueName, &valueNameLength, nullptr, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS)
             std::printf("(%d) %s\n", static_cast<int>(index + 1), valueName);
     }
     std::fflush(stdout);

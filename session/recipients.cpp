@@ -7,8 +7,8 @@ namespace {
 enum RecipientColumn : ULONG { kDisplayNameColumn, kRecipientTypeColumn, kAddrTypeColumn, kRecipientColumnCount };
 
 LPSPropTagArray recipientColumns() {
-    static SizedSPropTagArray(kRecipientColumnCount, columns) = {
-        kRecipientColumnCount, {PR_DISPLAY_NAME, PR_RECIPIENT_TYPE, PR_ADDRTYPE}};
+    static SizedSPropTagArray(kRecipientColumnCount, columns) = {kRecipientColumnCount,
+                                                                 {PR_DISPLAY_NAME, PR_RECIPIENT_TYPE, PR_ADDRTYPE}};
     return reinterpret_cast<LPSPropTagArray>(&columns);
 }
 
@@ -28,6 +28,8 @@ LONG selectedRecipientType(int type) {
 
 // All recipients when recipientType is null, else those of that type.
 void MapiSession::collectRecipientNames(int index, const LONG* recipientType) {
+    // "getAttachment" for both recipient operations: the name they have always
+    // reported, which callers match.
     checkState(Requirement::RequireInboxView, "getAttachment");
     checkIndex(index, messageCount);
     recipientNames.clear();
@@ -36,15 +38,13 @@ void MapiSession::collectRecipientNames(int index, const LONG* recipientType) {
     openRowMessage(index, MAPI_MODIFY, message, "OpenEntry", kAttachmentProblem);
 
     MapiObject<IMAPITable> recipientTable;
-    lastResult = message->GetRecipientTable(0, recipientTable.put());
-    reportMapiError("GetRecipientTable", kAttachmentProblem);
+    check(message->GetRecipientTable(0, recipientTable.put()), "GetRecipientTable", kAttachmentProblem);
 
-    lastResult = recipientTable->SetColumns(recipientColumns(), TBL_BATCH);
-    reportMapiError("SetColumns", kAttachmentProblem);
+    check(recipientTable->SetColumns(recipientColumns(), TBL_BATCH), "SetColumns", kAttachmentProblem);
 
     RowSet recipientRows;
-    lastResult = HrQueryAllRows(recipientTable.get(), recipientColumns(), nullptr, nullptr, 0, recipientRows.put());
-    reportMapiError("HrQueryAllRows", kAttachmentProblem);
+    check(HrQueryAllRows(recipientTable.get(), recipientColumns(), nullptr, nullptr, 0, recipientRows.put()),
+          "HrQueryAllRows", kAttachmentProblem);
 
     for (ULONG row = 0; row < recipientRows.count(); ++row) {
         const SPropValue* displayName = columnValue(recipientRows[row], kDisplayNameColumn, PR_DISPLAY_NAME);

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "emulation/win32/open_key.h"
+
 namespace mapiemu {
 
 namespace {
@@ -13,21 +15,6 @@ namespace {
 constexpr const char* kDefaultProfileValue = "DefaultProfile";
 constexpr DWORD kMaxKeyName = 256;
 constexpr DWORD kMaxValueName = 16384;
-
-class RegistryKeyHandle {
-public:
-    RegistryKeyHandle() = default;
-    ~RegistryKeyHandle() {
-        if (key_) RegCloseKey(key_);
-    }
-    RegistryKeyHandle(const RegistryKeyHandle&) = delete;
-    RegistryKeyHandle& operator=(const RegistryKeyHandle&) = delete;
-    HKEY* put() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 std::string profileKey(const std::string& profile) { return std::string(kProfilesKey) + "\\" + profile; }
 
@@ -42,14 +29,14 @@ bool equalWithoutCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-LSTATUS openKey(const std::string& path, REGSAM access, RegistryKeyHandle& key) {
+LSTATUS openKey(const std::string& path, REGSAM access, OpenKey& key) {
     return RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, access, key.put());
 }
 
 // The names of a key's subkeys, in enumeration order.
 LSTATUS subkeyNames(const std::string& path, std::vector<std::string>& names) {
     names.clear();
-    RegistryKeyHandle key;
+    OpenKey key;
     LSTATUS status = openKey(path, KEY_READ, key);
     if (status != ERROR_SUCCESS) return status;
     for (DWORD index = 0;; ++index) {
@@ -234,7 +221,7 @@ std::optional<std::string> ProfileStore::findProfile(const std::string& name) co
 }
 
 std::optional<std::string> ProfileStore::defaultProfile() const {
-    RegistryKeyHandle key;
+    OpenKey key;
     if (openKey(kProfilesKey, KEY_READ, key) != ERROR_SUCCESS) return std::nullopt;
     char name[kMaxKeyName] = {};
     DWORD type = 0;
@@ -248,7 +235,7 @@ std::optional<std::string> ProfileStore::defaultProfile() const {
 
 HRESULT ProfileStore::createProfile(const std::string& name) {
     if (!isValidProfileName(name)) return MAPI_E_INVALID_PARAMETER;
-    RegistryKeyHandle key;
+    OpenKey key;
     DWORD disposition = 0;
     LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, profileKey(name).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                      KEY_ALL_ACCESS, nullptr, key.put(), &disposition);
@@ -270,7 +257,7 @@ HRESULT ProfileStore::deleteProfile(const std::string& name) {
 }
 
 HRESULT ProfileStore::setDefaultProfile(const std::string& name) {
-    RegistryKeyHandle key;
+    OpenKey key;
     LSTATUS status = openKey(kProfilesKey, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return mapiResultOfRegistry(status);
     status = RegSetValueExA(key.get(), kDefaultProfileValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
@@ -279,7 +266,7 @@ HRESULT ProfileStore::setDefaultProfile(const std::string& name) {
 }
 
 HRESULT ProfileStore::clearDefaultProfile() {
-    RegistryKeyHandle key;
+    OpenKey key;
     LSTATUS status = openKey(kProfilesKey, KEY_SET_VALUE, key);
     if (status == ERROR_FILE_NOT_FOUND) return S_OK;
     if (status != ERROR_SUCCESS) return mapiResultOfRegistry(status);
@@ -303,7 +290,7 @@ HRESULT ProfileStore::createService(const std::string& profile, const std::strin
                                     const std::vector<Property>& properties, MAPIUID& uid) {
     if (!findProfile(profile)) return MAPI_E_NOT_FOUND;
     uid = newServiceUid();
-    RegistryKeyHandle key;
+    OpenKey key;
     DWORD disposition = 0;
     LSTATUS status = RegCreateKeyExA(HKEY_CURRENT_USER, serviceKey(profile, uid).c_str(), 0, nullptr,
                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(), &disposition);
@@ -324,7 +311,7 @@ HRESULT ProfileStore::deleteService(const std::string& profile, const MAPIUID& u
 
 HRESULT ProfileStore::serviceProperties(const std::string& profile, const MAPIUID& uid, PropertyBag& properties) const {
     properties = PropertyBag();
-    RegistryKeyHandle key;
+    OpenKey key;
     LSTATUS status = openKey(serviceKey(profile, uid), KEY_READ, key);
     if (status != ERROR_SUCCESS) return mapiResultOfRegistry(status);
     for (DWORD index = 0;; ++index) {
@@ -354,7 +341,7 @@ HRESULT ProfileStore::setServiceProperties(const std::string& profile, const MAP
     std::vector<std::pair<DWORD, std::vector<BYTE>>> values(properties.size());
     for (size_t i = 0; i < properties.size(); ++i)
         if (!valueOfProperty(properties[i], values[i].first, values[i].second)) return MAPI_E_INVALID_TYPE;
-    RegistryKeyHandle key;
+    OpenKey key;
     LSTATUS status = openKey(serviceKey(profile, uid), KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return mapiResultOfRegistry(status);
     for (size_t i = 0; i < properties.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/registry_handle.h"
 #include "mapiemu/win32.h"
 #include "tests/support/workstation.h"
 
@@ -20,21 +21,7 @@ const char* const kMailClientKey = "Software\\Clients\\Mail";
 const char* const kProfilesKey =
     "Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows Messaging Subsystem\\Profiles";
 
-// An open key that closes itself.
-class Key {
-public:
-    Key() = default;
-    ~Key() {
-        if (handle_) RegCloseKey(handle_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    PHKEY put() { return &handle_; }
-    HKEY get() const { return handle_; }
-
-private:
-    HKEY handle_ = nullptr;
-};
+using Key = RegistryHandle;
 
 LSTATUS setString(HKEY key, const char* name, const std::string& text, DWORD type = REG_SZ) {
     return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),

@@ -2,27 +2,12 @@
 
 #include "emulation/admin/operations/admin_error.h"
 #include "emulation/win32/code_page.h"
+#include "emulation/win32/open_key.h"
 #include "emulation/win32/registry_rights.h"
 
 namespace mapiemu::admin {
 
 namespace {
-
-// An open key that closes itself.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey() {
-        if (handle_) RegCloseKey(handle_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    PHKEY put() { return &handle_; }
-    HKEY get() const { return handle_; }
-
-private:
-    HKEY handle_ = nullptr;
-};
 
 struct KeyName {
     HKEY root = nullptr;
