@@ -63,8 +63,8 @@ import java.util.regex.Pattern;
  * {@code $XDG_CACHE_HOME/pelmora/native} or {@code ~/.cache/pelmora/native}
  * elsewhere: never a directory that other users share, where one of them could
  * plant a library first. Where the file system has owners and permission bits,
- * a cache directory owned by someone else is refused, and one that others may
- * write to is made private first.
+ * a cache directory owned by someone else is refused, and so is a cache root
+ * that others may write to.
  *
  * <p>Once loaded, the library's own version text is compared with the
  * caller's version; a library of another version is refused. Every failure is
@@ -200,9 +200,10 @@ public final class NativeLibraryLoader {
                     + (carried.isEmpty() ? "no platform" : String.join(", ", carried.keySet())) + ".");
         }
         String fileName = System.mapLibraryName(library);
-        Path directory = cacheRoot(version).resolve(library + "-" + version + "-" + platform + "-" + setHash(files));
+        Path root = cacheRoot(version);
+        Path directory = root.resolve(library + "-" + version + "-" + platform + "-" + setHash(files));
         try {
-            makePrivateDirectory(directory);
+            makePrivateDirectory(root, directory);
             Path loadable = null;
             for (NativeFile file : files) {
                 Path placed = place(owner, directory, file);
@@ -379,27 +380,33 @@ public final class NativeLibraryLoader {
 
     private static final Set<PosixFilePermission> OWNER_ONLY = PosixFilePermissions.fromString("rwx------");
 
-    private static void makePrivateDirectory(Path directory) throws IOException {
+    private static void makePrivateDirectory(Path root, Path directory) throws IOException {
         PosixFileAttributeView posix = Files.getFileAttributeView(directory.getParent(), PosixFileAttributeView.class);
         if (posix == null) {
             Files.createDirectories(directory);
             return;
         }
-        FileAttribute<Set<PosixFilePermission>> ownerOnly = PosixFilePermissions.asFileAttribute(OWNER_ONLY);
-        Files.createDirectories(directory, ownerOnly);
-        // The two levels this loader makes: the cache root's own directory and the set's.
-        for (Path mine : new Path[] {directory.getParent(), directory}) {
-            PosixFileAttributes attributes = Files.readAttributes(mine, PosixFileAttributes.class);
-            UserPrincipal me = currentUser(mine);
-            if (me != null && !attributes.owner().equals(me)) {
-                throw new IOException(mine + " belongs to " + attributes.owner().getName() + ", not to "
-                        + me.getName());
+        Files.createDirectories(directory, PosixFilePermissions.asFileAttribute(OWNER_ONLY));
+        UserPrincipal me = currentUser(directory);
+        // The cache root may be the user's choice: refused when unsafe, never changed.
+        checkPrivate(root, me, false);
+        checkPrivate(directory, me, true);
+    }
+
+    private static void checkPrivate(Path directory, UserPrincipal me, boolean mayTighten) throws IOException {
+        PosixFileAttributes attributes = Files.readAttributes(directory, PosixFileAttributes.class);
+        if (me != null && !attributes.owner().equals(me)) {
+            throw new IOException(directory + " belongs to " + attributes.owner().getName() + ", not to "
+                    + me.getName());
+        }
+        Set<PosixFilePermission> permissions = attributes.permissions();
+        if (permissions.contains(PosixFilePermission.GROUP_WRITE)
+                || permissions.contains(PosixFilePermission.OTHERS_WRITE)) {
+            if (!mayTighten) {
+                throw new IOException(directory + " may be written by other users ("
+                        + PosixFilePermissions.toString(permissions) + ")");
             }
-            Set<PosixFilePermission> permissions = attributes.permissions();
-            if (permissions.contains(PosixFilePermission.GROUP_WRITE)
-                    || permissions.contains(PosixFilePermission.OTHERS_WRITE)) {
-                Files.setPosixFilePermissions(mine, OWNER_ONLY);
-            }
+            Files.setPosixFilePermissions(directory, OWNER_ONLY);
         }
     }
 

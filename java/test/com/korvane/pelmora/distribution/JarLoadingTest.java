@@ -1,5 +1,6 @@
 package com.korvane.pelmora.distribution;
 
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
@@ -116,19 +117,46 @@ class JarLoadingTest {
     }
 
     @Test
-    void aCacheDirectoryOfAnotherUserIsRefused() throws Exception {
+    void aDamagedCachedFileIsReplacedAndAGoodOneKept() throws Exception {
+        Run first = start(false, "").finish();
+        assertEquals(0, first.status, first.err);
+        Path directory = Paths.get(first.out.trim().substring("loaded ".length())).getParent();
+        Path emulation = directory.resolve("libmapiemu.so");
+        Path library = directory.resolve("libQuendril.so");
+        byte[] whole = Files.readAllBytes(emulation);
+        Files.write(emulation, Arrays.copyOf(whole, whole.length / 2));
+        Object untouched = Files.getAttribute(library, "unix:ino");
+
+        Run second = start(false, "").finish();
+
+        assertEquals(0, second.status, second.err);
+        assertEquals(first.out, second.out);
+        assertArrayEquals(whole, Files.readAllBytes(emulation));
+        assertEquals(untouched, Files.getAttribute(library, "unix:ino"));
+        try (Stream<Path> files = Files.list(directory)) {
+            assertEquals(2, files.count());
+        }
+    }
+
+    @Test
+    void aCacheRootOfAnotherUserOrOpenToOthersIsRefused() throws Exception {
         Files.createDirectories(cache);
+        Files.setPosixFilePermissions(cache, PosixFilePermissions.fromString("rwxrwxrwx"));
+        Run open = start(false, "").finish();
+        assertEquals(3, open.status, open.out);
+        assertTrue(open.err.contains("could not put its native library Quendril into the cache " + cache)
+                && open.err.contains(cache + " may be written by other users (rwxrwxrwx)"), open.err);
+        assertEquals("rwxrwxrwx", PosixFilePermissions.toString(Files.getPosixFilePermissions(cache)));
+
+        Files.setPosixFilePermissions(cache, PosixFilePermissions.fromString("rwx------"));
         try {
             Files.setOwner(cache, cache.getFileSystem().getUserPrincipalLookupService().lookupPrincipalByName("nobody"));
         } catch (IOException notRoot) {
             Assumptions.assumeTrue(false, "only root can give a directory to another user: " + notRoot);
         }
-
-        Run run = start(false, "").finish();
-
-        assertEquals(3, run.status, run.out);
-        assertTrue(run.err.contains("could not put its native library Quendril into the cache " + cache)
-                && run.err.contains(cache + " belongs to nobody"), run.err);
+        Run foreign = start(false, "").finish();
+        assertEquals(3, foreign.status, foreign.out);
+        assertTrue(foreign.err.contains(cache + " belongs to nobody"), foreign.err);
     }
 
     @ParameterizedTest(name = "{0}")
