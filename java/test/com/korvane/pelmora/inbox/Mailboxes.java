@@ -4,10 +4,8 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.MapiException;
+import com.korvane.pelmora.testing.Mailbox;
 import com.korvane.pelmora.testing.Workstation;
-import java.io.IOException;
-import java.io.UncheckedIOException;
-import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Base64;
 import org.junit.jupiter.api.function.Executable;
@@ -23,13 +21,11 @@ final class Mailboxes {
     private Mailboxes() {}
 
     static void addBob(Workstation workstation) {
-        workstation.mapiemu("mailbox", "add", SERVER, "bob", "Bob Builder", "bob@example.com");
-        workstation.mapiemu("profile", "add", BOB, "--exchange", SERVER, "bob");
+        workstation.addExchangeProfile(BOB, workstation.addMailbox(SERVER, "bob", "Bob Builder", "bob@example.com"));
     }
 
     static void addAlice(Workstation workstation) {
-        workstation.mapiemu("mailbox", "add", SERVER, "alice", "Alice Archer", "alice@example.com");
-        workstation.mapiemu("profile", "add", "Alice", "--exchange", SERVER, "alice");
+        workstation.addExchangeProfile("Alice", workstation.addMailbox(SERVER, "alice", "Alice Archer", "alice@example.com"));
     }
 
     static Path fixture(String name) {
@@ -40,12 +36,12 @@ final class Mailboxes {
 
     /** Delivers a fixture into Bob's Inbox, unread. */
     static void deliver(Workstation workstation, String fixtureName) {
-        workstation.mapiemu("deliver", SERVER, "bob", fixture(fixtureName).toString());
+        workstation.deliver(bob(workstation), fixture(fixtureName));
     }
 
     /** Delivers a fixture into Bob's Inbox, already read. */
     static void deliverRead(Workstation workstation, String fixtureName) {
-        workstation.mapiemu("deliver", SERVER, "bob", fixture(fixtureName).toString(), "--read");
+        workstation.deliver(bob(workstation), fixture(fixtureName), Workstation.Arrival.READ);
     }
 
     /** Delivers a plain-text message whose body is exactly these bytes (base64 keeps them so). */
@@ -58,14 +54,11 @@ final class Mailboxes {
                 + "Content-Transfer-Encoding: base64\r\n"
                 + "\r\n"
                 + Base64.getMimeEncoder().encodeToString(body) + "\r\n";
-        try {
-            Path file = Files.createTempFile(workstation.root(), "message-", ".eml");
-            Files.write(file, message.getBytes(Workstation.ANSI));
-            workstation.mapiemu("deliver", SERVER, "bob", file.toString());
-            Files.delete(file);
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
-        }
+        workstation.deliver(bob(workstation), message.getBytes(Workstation.ANSI));
+    }
+
+    private static Mailbox bob(Workstation workstation) {
+        return workstation.mailboxes(SERVER).stream().filter(mailbox -> mailbox.alias().equals("bob")).findFirst().get();
     }
 
     /** A printable body of that many bytes in which no run of 255 bytes repeats at the same offset. */

@@ -18,11 +18,11 @@ final class Mailboxes {
     private Mailboxes() {}
 
     static void fourMailboxesAndAlicesProfile(Workstation workstation) {
-        workstation.mapiemu("mailbox", "add", SERVER, "alice", "Alice Archer", "alice@korvane.example");
-        workstation.mapiemu("mailbox", "add", SERVER, "bob", "Bob Baker", "bob@korvane.example");
-        workstation.mapiemu("mailbox", "add", SERVER, "carol", "Carol Cooper", "carol@korvane.example");
-        workstation.mapiemu("mailbox", "add", SERVER, "dave", "Dave Dunn", "dave@korvane.example");
-        workstation.mapiemu("profile", "add", PROFILE, "--exchange", SERVER, "alice");
+        workstation.addMailbox(SERVER, "alice", "Alice Archer", "alice@korvane.example");
+        workstation.addMailbox(SERVER, "bob", "Bob Baker", "bob@korvane.example");
+        workstation.addMailbox(SERVER, "carol", "Carol Cooper", "carol@korvane.example");
+        workstation.addMailbox(SERVER, "dave", "Dave Dunn", "dave@korvane.example");
+        workstation.addExchangeProfile(PROFILE, SERVER, "alice");
     }
 
     /** The Maildir of a mailbox folder: "" for the Inbox, ".Outbox" and so on. */
