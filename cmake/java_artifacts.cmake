@@ -6,8 +6,20 @@
 # -D VERSION, JAR (the JDK's jar tool), CLASSES (compiled classes), WORK (a
 # scratch directory), OUTPUT (the jar to write), NATIVES_<platform> (a
 # directory or a file per platform; missing ones are skipped), PLATFORMS,
-# DISTS (directories to copy the jar into when they exist), OBJDUMP.
+# DISTS (directories to copy the jar into when they exist), OBJDUMP; for
+# another artifact with natives, LIBRARY (the library the loader is asked
+# for), MODULE and TITLE.
 cmake_minimum_required(VERSION 3.20)
+
+if(NOT DEFINED LIBRARY)
+  set(LIBRARY Quendril)
+endif()
+if(NOT DEFINED MODULE)
+  set(MODULE com.korvane.pelmora)
+endif()
+if(NOT DEFINED TITLE)
+  set(TITLE Pelmora)
+endif()
 
 foreach(required VERSION JAR CLASSES WORK OUTPUT PLATFORMS)
   if(NOT DEFINED ${required})
@@ -105,14 +117,14 @@ foreach(platform ${PLATFORMS})
   endif()
   list(APPEND carried ${platform})
 endforeach()
-file(WRITE ${root}/META-INF/native/Quendril.sha256 "${listing}")
+file(WRITE ${root}/META-INF/native/${LIBRARY}.sha256 "${listing}")
 if(packages)
-  file(WRITE ${root}/META-INF/native/Quendril.packages "${packages}")
+  file(WRITE ${root}/META-INF/native/${LIBRARY}.packages "${packages}")
 endif()
 
 file(WRITE ${WORK}/MANIFEST.MF
-  "Automatic-Module-Name: com.korvane.pelmora\n"
-  "Implementation-Title: Pelmora\n"
+  "Automatic-Module-Name: ${MODULE}\n"
+  "Implementation-Title: ${TITLE}\n"
   "Implementation-Version: ${VERSION}\n"
   "Implementation-Vendor: Korvane\n")
 
@@ -129,12 +141,12 @@ else()
   set(date 1980-01-01T00:00:02Z)
 endif()
 execute_process(
-  COMMAND ${JAR} --create --file ${WORK}/pelmora.jar --manifest ${WORK}/MANIFEST.MF --date ${date} ${entry_arguments}
+  COMMAND ${JAR} --create --file ${WORK}/artifact.jar --manifest ${WORK}/MANIFEST.MF --date ${date} ${entry_arguments}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "jar failed (${status})")
 endif()
-file(COPY_FILE ${WORK}/pelmora.jar ${OUTPUT} ONLY_IF_DIFFERENT)
+file(COPY_FILE ${WORK}/artifact.jar ${OUTPUT} ONLY_IF_DIFFERENT)
 
 get_filename_component(jar_name ${OUTPUT} NAME)
 foreach(dist ${DISTS})

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds and tests the consumer project the way a user's CI would, offline:
 # in a new directory outside the source tree, with Debian's Maven, plugins
-# from Debian's repository and com.korvane:pelmora from the file repository
-# that the build wrote.
-# usage: run.sh MAVEN_REPOSITORY MAPIEMU VERSION
+# from Debian's repository and com.korvane:pelmora and pelmora-testing from
+# the file repository that the build wrote. Its tests set up their own
+# workstations through the kit: no mapiemu, no -D flag, no environment.
+# usage: run.sh MAVEN_REPOSITORY VERSION
 set -euo pipefail
-repository=$1 mapiemu=$2 version=$3
+repository=$1 version=$2
 work=$(mktemp -d -t pelmora-consumer-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-cp -r "$(dirname "$0")/pom.xml" "$(dirname "$0")/src" "$work/"
+cp -r "$(dirname "$0")/src" "$work/"
+sed "s|<pelmora.version>[^<]*</pelmora.version>|<pelmora.version>$version</pelmora.version>|" \
+  "$(dirname "$0")/pom.xml" >"$work/pom.xml"
 
 cat >"$work/settings.xml" <<EOF
 <settings>
@@ -34,12 +37,6 @@ cat >"$work/settings.xml" <<EOF
 </settings>
 EOF
 
-export MAPIEMU_ROOT=$work/workstation
-"$mapiemu" init
-"$mapiemu" mailbox add EXSRV alice "Alice Archer"
-"$mapiemu" profile add Alice --exchange EXSRV alice
-
 cd "$work"
 # Offline, yet file repositories may be read: the two above are directories.
-mvn --batch-mode --offline --settings settings.xml -Daether.offline.protocols=file -Dpelmora.version="$version" \
-  "-DargLine=-Dpelmora.native.cache=$work/native-cache -Dexpected.pelmora.version=$version" verify
+mvn --batch-mode --offline --settings settings.xml -Daether.offline.protocols=file verify

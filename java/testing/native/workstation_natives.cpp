@@ -59,6 +59,8 @@ FILE* captureFile = nullptr;
 
 #define KIT_NATIVE(type, name) extern "C" JNIEXPORT type JNICALL Java_com_korvane_pelmora_testing_KitNatives_##name
 
+KIT_NATIVE(jstring, libraryVersion)(JNIEnv* env, jclass) { return env->NewStringUTF(PELMORA_VERSION); }
+
 KIT_NATIVE(void, useRoot)(JNIEnv* env, jclass, jstring root) {
     guarded(env, [&] { mapiemu::useWorkstationRoot(utf8(env, root)); });
 }

@@ -32,7 +32,7 @@ public final class Address {
         return Objects.hash(displayName, smtpAddress);
     }
 
-    /** "Alice Archer <alice@example.com>". */
+    /** {@code "Alice Archer <alice@example.com>"}. */
     @Override
     public String toString() {
         return displayName + " <" + smtpAddress + ">";

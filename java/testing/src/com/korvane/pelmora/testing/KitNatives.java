@@ -1,10 +1,19 @@
 package com.korvane.pelmora.testing;
 
+import com.korvane.pelmora.internal.NativeLibraryLoader;
+import java.io.IOException;
+import java.io.UncheckedIOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.util.Optional;
+
 /**
  * The kit's native library: the workstation's admin operations, the same
- * code the {@code mapiemu} command runs. It is loaded after
- * {@code com.korvane.pelmora.Mapi}, so both use the one emulated workstation
- * library of the process.
+ * code the {@code mapiemu} command runs. It is loaded the way Mapi's is (see
+ * NativeLibraryLoader), and after {@code com.korvane.pelmora.Mapi}, so both
+ * use the one emulated workstation library the process has loaded.
  */
 final class KitNatives {
     static {
@@ -18,10 +27,32 @@ final class KitNatives {
         } catch (ClassNotFoundException e) {
             throw new IllegalStateException("pelmora-testing needs the pelmora jar on the class path", e);
         }
-        System.loadLibrary("PelmoraTesting");
+        NativeLibraryLoader.load(KitNatives.class, "PelmoraTesting", KitVersion.TEXT, KitNatives::libraryVersion);
     }
 
     private KitNatives() {}
+
+    /**
+     * A program the jar carries beside the native library (mapiemu, tarnwick),
+     * when the library came from the jar; made executable, as the copy from
+     * the jar is not.
+     */
+    static Optional<Path> carriedProgram(String name) {
+        String loadedFrom = NativeLibraryLoader.loadedFrom("PelmoraTesting");
+        if (loadedFrom == null || !loadedFrom.startsWith("/")) return Optional.empty();
+        Path program = Paths.get(loadedFrom).resolveSibling(name);
+        if (!Files.isRegularFile(program)) return Optional.empty();
+        try {
+            if (!Files.isExecutable(program))
+                Files.setPosixFilePermissions(program, PosixFilePermissions.fromString("rwx------"));
+        } catch (IOException e) {
+            throw new UncheckedIOException("cannot make " + program + " executable", e);
+        }
+        return Optional.of(program);
+    }
+
+    /** The version the native library was built as. */
+    static native String libraryVersion();
 
     static synchronized native void useRoot(String root);
     static synchronized native void makeWorkstation(String root);

@@ -360,7 +360,8 @@ public final class Workstation implements AutoCloseable {
 
     /**
      * Runs the mapiemu command on this workstation; fails unless it succeeds.
-     * The program is the system property pelmora.mapiemu, else mapiemu on PATH.
+     * The program is the system property pelmora.mapiemu, else the one the
+     * kit's jar carries, else mapiemu on PATH.
      */
     public ProcessResult mapiemu(String... arguments) {
         ProcessResult result = runMapiemu(arguments);
@@ -381,7 +382,7 @@ public final class Workstation implements AutoCloseable {
         return run(command, "");
     }
 
-    /** Runs tarnwick (system property pelmora.tarnwick, else on PATH) on this workstation with the console input. */
+    /** Runs tarnwick (found as mapiemu is) on this workstation with the console input. */
     public ProcessResult tarnwick(String input, String... arguments) {
         List<String> command = new ArrayList<>();
         command.add(program("tarnwick"));
@@ -471,14 +472,19 @@ public final class Workstation implements AutoCloseable {
         }
     }
 
+    // The system property pelmora.NAME, else the program the kit's jar
+    // carries beside its native library, else NAME on PATH.
     private static String program(String name) {
         String configured = System.getProperty("pelmora." + name);
         if (configured != null) return configured;
+        Optional<Path> carried = KitNatives.carriedProgram(name);
+        if (carried.isPresent()) return carried.get().toString();
         for (String directory : System.getenv().getOrDefault("PATH", "").split(File.pathSeparator)) {
             Path candidate = Paths.get(directory.isEmpty() ? "." : directory, name);
             if (Files.isExecutable(candidate)) return candidate.toString();
         }
-        throw new IllegalStateException(name + " is not on PATH (or set the system property pelmora." + name + ")");
+        throw new IllegalStateException(name + " is neither in the kit's jar nor on PATH (or set the system property"
+                + " pelmora." + name + ")");
     }
 
     private static <T> T nonNull(T value, String name) {
