@@ -198,6 +198,19 @@ class WorkstationTest {
     }
 
     @Test
+    void offLinuxTheKitSaysItRunsOnLinuxOnly() {
+        String os = System.getProperty("os.name");
+        System.setProperty("os.name", "Windows 10");
+        try {
+            UnsupportedOperationException refused = assertThrows(UnsupportedOperationException.class, Workstation::create);
+            assertEquals("pelmora-testing runs on Linux only, where the emulated workstation stands in for Windows; "
+                    + "this is Windows 10", refused.getMessage());
+        } finally {
+            System.setProperty("os.name", os);
+        }
+    }
+
+    @Test
     void processesStartedThroughTheKitUseTheSameWorkstation(Workstation workstation) {
         Mailbox bob = workstation.addMailbox(SERVER, "bob", "Bob Baker");
         workstation.deliver(bob, MESSAGE);

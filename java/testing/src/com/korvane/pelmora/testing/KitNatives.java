@@ -17,11 +17,7 @@ import java.util.Optional;
  */
 final class KitNatives {
     static {
-        String os = System.getProperty("os.name", "");
-        if (!os.toLowerCase(java.util.Locale.ROOT).startsWith("linux")) {
-            throw new UnsupportedOperationException("pelmora-testing runs on Linux only, where the emulated "
-                    + "workstation stands in for Windows; this is " + os);
-        }
+        LinuxFace.require();
         try {
             Class.forName("com.korvane.pelmora.Mapi", true, KitNatives.class.getClassLoader());
         } catch (ClassNotFoundException e) {

@@ -65,8 +65,12 @@ public final class Workstation implements AutoCloseable {
         this.root = root;
     }
 
-    /** A fresh workstation in a new temporary directory, now the process's workstation. */
+    /**
+     * A fresh workstation in a new directory of java.io.tmpdir, now the
+     * process's workstation. Off Linux, an UnsupportedOperationException.
+     */
     public static Workstation create() {
+        LinuxFace.require();
         try {
             return at(Files.createTempDirectory("pelmora-ws-"));
         } catch (IOException e) {
@@ -79,6 +83,7 @@ public final class Workstation implements AutoCloseable {
      * now the process's workstation.
      */
     public static Workstation at(Path root) {
+        LinuxFace.require();
         Path absolute = root.toAbsolutePath().normalize();
         KitNatives.makeWorkstation(absolute.toString());
         Workstation workstation = new Workstation(absolute);
