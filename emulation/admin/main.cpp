@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "emulation/admin/command.h"
+#include "emulation/exchange/transport.h"
 #include "emulation/admin/operations/admin_error.h"
 
 namespace {
@@ -78,6 +79,8 @@ int run(const std::vector<std::string>& words) {
         return 0;
     }
     const AdminCommand* command = findCommand(name);
+    // Every command opens the workstation; what a dead sender left is delivered first.
+    if (command) mapiemu::completeUnfinishedSubmissions();
     if (!command) {
         std::fprintf(stderr, "mapiemu: unknown command \"%s\"; \"mapiemu help\" lists the commands\n", name.c_str());
         return 1;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "emulation/core/temporary_files.h"
+
 namespace mapiemu {
 
 namespace fs = std::filesystem;
@@ -58,14 +60,6 @@ std::string newUniqueName() {
 }
 
 namespace {
-
-bool writeFile(const fs::path& file, const std::string& contents) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.flush();
-    return static_cast<bool>(out);
-}
 
 std::string fileNameWith(const std::string& uniqueName, const std::string& flags) {
     return uniqueName + ":2," + flags;
@@ -137,58 +131,49 @@ std::optional<std::string> MaildirFolder::deliver(const std::string& contents, c
 bool MaildirFolder::deliverAs(const std::string& uniqueName, const std::string& contents,
                               const std::string& flags) const {
     if (!isValidUniqueName(uniqueName) || !create()) return false;
-    fs::path temporary = directory_ / "tmp" / uniqueName;
-    if (!writeFile(temporary, contents)) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
+    // Locked while it is written, so that the next delivery here removes it
+    // only if this process dies first.
+    std::optional<TemporaryFile> temporary = TemporaryFile::create(directory_ / "tmp", uniqueName);
+    if (!temporary || !temporary->write(contents)) return false;
     std::string sorted = flags;
     std::sort(sorted.begin(), sorted.end());
     fs::path target = sorted.empty() ? directory_ / "new" / uniqueName
                                      : directory_ / "cur" / fileNameWith(uniqueName, sorted);
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return temporary->renameTo(target);
 }
 
 bool MaildirFolder::rewrite(const std::string& uniqueName, const std::string& contents) const {
     std::optional<MaildirMessage> message = find(uniqueName);
     if (!message) return false;
-    std::error_code error;
-    fs::create_directories(directory_ / "tmp", error);
-    fs::path temporary = directory_ / "tmp" / (uniqueName + ".rewrite");
-    if (!writeFile(temporary, contents)) {
-        fs::remove(temporary, error);
-        return false;
-    }
+    std::optional<TemporaryFile> temporary = TemporaryFile::create(directory_ / "tmp", uniqueName + ".rewrite");
+    if (!temporary || !temporary->write(contents)) return false;
     // The delivery time is the file's time; a changed message keeps it.
+    std::error_code error;
     auto arrived = fs::last_write_time(message->file, error);
-    if (!error) fs::last_write_time(temporary, arrived, error);
-    fs::rename(temporary, message->file, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    if (!error) fs::last_write_time(temporary->path(), arrived, error);
+    return temporary->renameTo(message->file);
 }
 
 bool MaildirFolder::setFlag(const std::string& uniqueName, char flag, bool on) const {
-    std::optional<MaildirMessage> message = find(uniqueName);
-    if (!message) return false;
-    std::string flags = message->flags;
-    if (on && !message->hasFlag(flag)) flags += flag;
-    if (!on) flags.erase(std::remove(flags.begin(), flags.end(), flag), flags.end());
-    std::sort(flags.begin(), flags.end());
-    fs::path target = directory_ / "cur" / fileNameWith(uniqueName, flags);
-    if (target == message->file) return true;
-    std::error_code error;
-    fs::rename(message->file, target, error);
-    return !error;
+    // Another process may rename the file between our finding and renaming
+    // it (marking it read too); the message is gone only when it cannot be
+    // found any more.
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::optional<MaildirMessage> message = find(uniqueName);
+        if (!message) return false;
+        std::string flags = message->flags;
+        if (on && !message->hasFlag(flag)) flags += flag;
+        if (!on) flags.erase(std::remove(flags.begin(), flags.end(), flag), flags.end());
+        std::sort(flags.begin(), flags.end());
+        fs::path target = directory_ / "cur" / fileNameWith(uniqueName, flags);
+        if (target == message->file) return true;
+        std::error_code error;
+        fs::rename(message->file, target, error);
+        if (!error) return true;
+        if (error != std::errc::no_such_file_or_directory) return false;
+    }
+    return false;
 }
 
 bool MaildirFolder::remove(const std::string& uniqueName) const {

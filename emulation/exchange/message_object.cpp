@@ -23,11 +23,6 @@ const std::vector<ULONG> kRecipientColumns = {PR_ROWID,         PR_DISPLAY_NAME,
                                               PR_EMAIL_ADDRESS, PR_ENTRYID,      PR_SMTP_ADDRESS,   PR_SEARCH_KEY,
                                               PR_OBJECT_TYPE,   PR_DISPLAY_TYPE};
 
-bool isTrue(const PropertyBag& properties, ULONG tag) {
-    const Property* property = properties.find(tag);
-    return property && property->number != 0;
-}
-
 // A recipient row from an address list entry; PR_ROWID is the message's.
 PropertyBag recipientOf(const ADRENTRY& entry) {
     PropertyBag row;
@@ -417,32 +412,16 @@ HRESULT MessageObject::SubmitMessage(ULONG ulFlags) {
     std::string failure;
     result = writeToFolder(failure);
     if (FAILED(result)) return fail(result, "SubmitMessage: " + failure + ".");
+    // Without a transport the message waits in its folder, as MAPI's spooler
+    // keeps it until one can take it.
+    if (!context_->exchange) {
+        submitted_ = true;
+        return planned;
+    }
     StoredMessage message = storedMessageOf(content_, context_->directory());
-    if (!deliverSubmittedMessage(*context_, message, failure)) {
-        // Without a transport the message waits in its folder, as MAPI's
-        // spooler keeps it until one can take it.
-        if (!context_->exchange) {
-            submitted_ = true;
-            return planned;
-        }
+    if (!submitMessage(*context_, std::move(message), {place_.store, place_.folder, place_.uniqueName}, failure))
         return fail(MAPI_E_NETWORK_ERROR, "SubmitMessage: " + failure);
-    }
     submitted_ = true;
-
-    std::optional<MaildirFolder> outbox = maildirOf(*context_, place_.store, place_.folder);
-    std::string sent = composeMessageFile(message);
-    std::optional<StoreEntry> sentFolder = parseStoreEntryId(binaryOf(content_.properties, PR_SENTMAIL_ENTRYID));
-    std::optional<MaildirFolder> sentItems;
-    if (sentFolder && sentFolder->kind == EntryKind::Folder && sentFolder->store == place_.store)
-        sentItems = maildirOf(*context_, place_.store, sentFolder->folder);
-    if (isTrue(content_.properties, PR_DELETE_AFTER_SUBMIT)) {
-        outbox->remove(place_.uniqueName);
-    } else if (sentItems && sentItems->directory() != outbox->directory()) {
-        if (sentItems->deliver(sent, "S")) outbox->remove(place_.uniqueName);
-    } else {
-        outbox->rewrite(place_.uniqueName, sent);
-        outbox->setFlag(place_.uniqueName, 'D', false);
-    }
     return planned;
 }
 

@@ -4,6 +4,7 @@
 
 #include "emulation/core/call_log.h"
 #include "emulation/core/faults.h"
+#include "emulation/exchange/transport.h"
 
 namespace mapiemu {
 
@@ -30,6 +31,8 @@ HRESULT WINAPI MAPIInitialize(LPVOID lpMapiInit) {
         if (record->ulFlags & ~mapiemu::kInitializeFlags) return MAPI_E_UNKNOWN_FLAGS;
     }
     ++mapiemu::initializations;
+    // The first process to start MAPI after a sender died delivers for it.
+    mapiemu::completeUnfinishedSubmissions();
     return planned;
 }
 
