@@ -341,7 +341,7 @@ TEST_F(ExchangeSendTest, ResolutionFailuresAndPlannedFaultsStopTheSend) {
     MapiObject<IMAPISession> session = logon("Alice");
     EXPECT_EQ(send(session.get(), {{"bo", MAPI_TO}}, "s", "b", false), MAPI_E_AMBIGUOUS_RECIP);
     EXPECT_EQ(send(session.get(), {{"zed", MAPI_TO}}, "s", "b", false), MAPI_E_NOT_FOUND);
-    testsupport::writeFile(workstation_.root() / "faults", "IMessage::SubmitMessage 0x80040115\n");
+    workstation_.planFaults("IMessage::SubmitMessage 0x80040115\n");
     EXPECT_EQ(send(session.get(), {{"bob", MAPI_TO}}, "s", "b", false), MAPI_E_NETWORK_ERROR);
     MapiBuffer<MAPIERROR> error;
     ASSERT_EQ(session->GetLastError(MAPI_E_NETWORK_ERROR, 0, error.put()), S_OK);

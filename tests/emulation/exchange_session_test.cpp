@@ -227,7 +227,7 @@ TEST_F(ExchangeSessionTest, LoggedOffStoreAndBadEntryIdentifiersAreRefused) {
     EXPECT_EQ(store->OpenEntry(0, nullptr, nullptr, 0x40000000, &type, object.put()), MAPI_E_UNKNOWN_FLAGS);
     EXPECT_EQ(store->OpenEntry(0, nullptr, &IID_IMessage, 0, &type, object.put()), MAPI_E_INTERFACE_NOT_SUPPORTED);
 
-    testsupport::writeFile(workstation_.root() / "faults", "IMsgStore::OpenEntry 0x8004010F 1\n");
+    workstation_.planFaults("IMsgStore::OpenEntry 0x8004010F 1\n");
     EXPECT_EQ(store->OpenEntry(0, nullptr, nullptr, 0, &type, object.put()), MAPI_E_NOT_FOUND);
     EXPECT_EQ(store->OpenEntry(0, nullptr, nullptr, 0, &type, object.put()), S_OK);
 

@@ -41,7 +41,7 @@ TEST_F(BuffersTest, BadArgumentsAreRefused) {
 }
 
 TEST_F(BuffersTest, APlannedAllocationFailureReachesTheCaller) {
-    testsupport::writeFile(workstation_.root() / "faults", "MAPIAllocateMore 0x8007000E 2\n");
+    workstation_.planFaults("MAPIAllocateMore 0x8007000E 2\n");
     mapiemu::PropertyBag bag;
     bag.set(mapiemu::Property::text(PR_SUBJECT, "one"));
     bag.set(mapiemu::Property::text(PR_BODY, "two"));

@@ -11,7 +11,6 @@ namespace {
 
 class FaultPlanTest : public EmulatedMapiTest {
 protected:
-    void plan(const std::string& lines) { testsupport::writeFile(workstation_.root() / "faults", lines); }
     HRESULT rowCount() {
         ULONG count = 0;
         return table_->GetRowCount(0, &count);
@@ -21,7 +20,7 @@ protected:
 };
 
 TEST_F(FaultPlanTest, APlannedCallFailsEveryTimeOrOnlyItsNthTime) {
-    plan("# planned by the test\n"
+    workstation_.planFaults("# planned by the test\n"
          "IMAPITable::GetRowCount 0x8004010F\n"
          "IMAPITable::SeekRow 80040115 2\n");
     EXPECT_EQ(rowCount(), MAPI_E_NOT_FOUND);
@@ -37,9 +36,9 @@ TEST_F(FaultPlanTest, APlannedCallFailsEveryTimeOrOnlyItsNthTime) {
 }
 
 TEST_F(FaultPlanTest, AChangedPlanIsPickedUpAndCountsAfresh) {
-    plan("IMAPITable::SeekRow 80040115 2\n");
+    workstation_.planFaults("IMAPITable::SeekRow 80040115 2\n");
     EXPECT_EQ(table_->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), S_OK);
-    plan("IMAPITable::SeekRow 0x80040115 1\nIMAPITable::GetRowCount 8004010F\n");
+    workstation_.planFaults("IMAPITable::SeekRow 0x80040115 1\nIMAPITable::GetRowCount 8004010F\n");
     EXPECT_EQ(table_->SeekRow(BOOKMARK_BEGINNING, 0, nullptr), MAPI_E_NETWORK_ERROR);
     EXPECT_EQ(rowCount(), MAPI_E_NOT_FOUND);
     std::filesystem::remove(workstation_.root() / "faults");
@@ -47,7 +46,7 @@ TEST_F(FaultPlanTest, AChangedPlanIsPickedUpAndCountsAfresh) {
 }
 
 TEST_F(FaultPlanTest, MalformedLinesArePassedOver) {
-    plan("IMAPITable::GetRowCount\n"
+    workstation_.planFaults("IMAPITable::GetRowCount\n"
          "IMAPITable::GetRowCount NOTHEX\n"
          "IMAPITable::GetRowCount 8004010F 0\n"
          "IMAPITable::GetRowCount 8004010F 1 extra\n");
@@ -57,7 +56,7 @@ TEST_F(FaultPlanTest, MalformedLinesArePassedOver) {
 TEST_F(FaultPlanTest, EveryEnteredCallIsCounted) {
     long before = MapiEmuCallCount("IMAPITable::GetRowCount");
     rowCount();
-    plan("IMAPITable::GetRowCount 8004010F\n");
+    workstation_.planFaults("IMAPITable::GetRowCount 8004010F\n");
     rowCount();
     EXPECT_EQ(MapiEmuCallCount("IMAPITable::GetRowCount"), before + 2);
     EXPECT_EQ(MapiEmuCallCount("NoSuchCall"), 0);

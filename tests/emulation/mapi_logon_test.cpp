@@ -40,7 +40,7 @@ TEST_F(LogonTest, AProfileMustBeNamedOrDefaultWithoutTheDialog) {
     EXPECT_EQ(logon("Work", 0x40000000), MAPI_E_UNKNOWN_FLAGS);
     EXPECT_EQ(MAPILogonEx(0, nullptr, nullptr, 0, nullptr), MAPI_E_INVALID_PARAMETER);
 
-    testsupport::writeFile(workstation_.root() / "faults", "MAPILogonEx 0x80040111 1\n");
+    workstation_.planFaults("MAPILogonEx 0x80040111 1\n");
     EXPECT_EQ(logon("Nobody", 0x40000000), MAPI_E_LOGON_FAILED) << "the plan answers before any check";
     EXPECT_EQ(logon("Nobody", 0x40000000), MAPI_E_UNKNOWN_FLAGS);
     MAPIUninitialize();

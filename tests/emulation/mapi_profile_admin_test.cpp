@@ -160,8 +160,7 @@ TEST_F(ProfileAdminTest, ConfigureRefusesUnknownServicesAndIncompleteSettings) {
 }
 
 TEST_F(ProfileAdminTest, PlannedFaultsReachEveryAdministrationCall) {
-    testsupport::writeFile(workstation_.root() / "faults",
-                           "MAPIAdminProfiles 0x80040115\n"
+    workstation_.planFaults("MAPIAdminProfiles 0x80040115\n"
                            "IProfAdmin::CreateProfile 0x80070005 2\n");
     MapiObject<IProfAdmin> another;
     EXPECT_EQ(MAPIAdminProfiles(0, another.put()), MAPI_E_NETWORK_ERROR);

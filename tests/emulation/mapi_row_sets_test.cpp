@@ -68,7 +68,7 @@ TEST_F(RowSetsTest, HrQueryAllRowsRefusesMoreRowsThanTheLimit) {
 }
 
 TEST_F(RowSetsTest, APlannedWarningStillDeliversTheRows) {
-    testsupport::writeFile(workstation_.root() / "faults", "HrQueryAllRows 0x00040380\n");
+    workstation_.planFaults("HrQueryAllRows 0x00040380\n");
     RowSet rows;
     EXPECT_EQ(HrQueryAllRows(table_.get(), nullptr, nullptr, nullptr, 0, rows.put()), MAPI_W_ERRORS_RETURNED);
     EXPECT_EQ(rows.count(), 1200u);

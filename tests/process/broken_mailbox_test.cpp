@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/workstation.h"
+#include "tests/process/mapiemu_process.h"
 
 namespace {
 
@@ -23,15 +23,7 @@ const BrokenIni kBrokenInis[] = {
     {"a directory", "", true, "is a directory"},
 };
 
-class BrokenMailboxTest : public ::testing::TestWithParam<BrokenIni> {
-protected:
-    testsupport::ProcessResult mapiemu(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), PELMORA_MAPIEMU);
-        return testsupport::runProcess(arguments, workstation_.root());
-    }
-
-    testsupport::FreshWorkstation workstation_;
-};
+using BrokenMailboxTest = mapiemutest::MapiemuProcessFixture<::testing::TestWithParam<BrokenIni>>;
 
 TEST_P(BrokenMailboxTest, EveryWayInNamesTheFileAndLeavesIt) {
     const BrokenIni& broken = GetParam();

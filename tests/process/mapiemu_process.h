@@ -9,7 +9,9 @@
 
 namespace mapiemutest {
 
-class MapiemuProcessTest : public ::testing::Test {
+// Over ::testing::Test, or a parameterised test's own base.
+template <class TestBase = ::testing::Test>
+class MapiemuProcessFixture : public TestBase {
 protected:
     testsupport::ProcessResult mapiemu(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), PELMORA_MAPIEMU);
@@ -18,5 +20,7 @@ protected:
 
     testsupport::FreshWorkstation workstation_;
 };
+
+using MapiemuProcessTest = MapiemuProcessFixture<>;
 
 }  // namespace mapiemutest
