@@ -113,8 +113,9 @@ public final class NativeLibraryLoader {
      * Where a library was loaded from, for diagnostics.
      *
      * @param library the library's name as given to {@link #load}
-     * @return the absolute path of the file, {@code "java.library.path"} when
-     *     {@link System#loadLibrary(String)} found it, or null when it is not loaded
+     * @return the path of the file ({@code "java.library.path"} when
+     *     {@link System#loadLibrary(String)} found it where that property does
+     *     not say), or null when it is not loaded
      */
     public static String loadedFrom(String library) {
         return LOADED_FROM.get(library);
@@ -134,7 +135,8 @@ public final class NativeLibraryLoader {
         }
         try {
             System.loadLibrary(library);
-            return "java.library.path";
+            Path found = onLibraryPath(fileName);
+            return found != null ? found.toString() : "java.library.path";
         } catch (UnsatisfiedLinkError notLoaded) {
             Path found = onLibraryPath(fileName);
             if (found != null) {

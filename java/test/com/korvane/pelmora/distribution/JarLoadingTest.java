@@ -167,7 +167,7 @@ class JarLoadingTest {
             + " build as the jar, or remove it and let the jar load its own.",
         "another version on java.library.path | -Djava.library.path=OTHER"
             + " | java.lang.UnsatisfiedLinkError: Pelmora VERSION refuses the native library Quendril from"
-            + " java.library.path: it is version 0.9-other",
+            + " OTHER/libQuendril.so: it is version 0.9-other",
         "a pelmora.native.dir without the library | -Dpelmora.native.dir=TEMP"
             + " | java.lang.UnsatisfiedLinkError: Pelmora VERSION: pelmora.native.dir is TEMP, which holds no"
             + " libQuendril.so",
