@@ -30,11 +30,16 @@ TEST_F(MapiemuProfileTest, AddListAndRemoveOnAFreshWorkstation) {
     EXPECT_NE(hive.find("\"001e6607\"=\"jdoe\""), std::string::npos);
     EXPECT_NE(hive.find("\"001e6608\"=\"EXCH01\""), std::string::npos);
 
+    testsupport::ProcessResult madeDefault = mapiemu({"profile", "default", "home"});
+    EXPECT_EQ(madeDefault.status, 0) << madeDefault.err;
+    EXPECT_EQ(madeDefault.out, "The profile \"Home\" is the default.\n");
+    EXPECT_NE(mapiemu({"profile", "list"}).out.find("Home (default)\n"), std::string::npos);
+
     testsupport::ProcessResult removed = mapiemu({"profile", "remove", "work"});
     EXPECT_EQ(removed.status, 0);
     EXPECT_EQ(removed.out, "Removed the profile \"Work\".\n");
     EXPECT_EQ(mapiemu({"profile", "list"}).out,
-              "Home\n"
+              "Home (default)\n"
               "  MSEMS (Microsoft Exchange Server), Mailbox jane, Microsoft Exchange server EXCH02\n");
 }
 

@@ -90,7 +90,10 @@ public final class FreshWorkstation
 
     @Override
     public void afterEach(ExtensionContext context) {
-        Workstation workstation = workstationOf(context).orElseThrow(() -> new IllegalStateException("no workstation"));
+        // None when making it failed: that failure is the test's.
+        Optional<Workstation> made = workstationOf(context);
+        if (!made.isPresent()) return;
+        Workstation workstation = made.get();
         destroyLeftoverSession();
         long liveObjects = Workstation.liveObjects();
         long outstandingBuffers = Workstation.outstandingBuffers();
