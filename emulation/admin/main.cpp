@@ -11,6 +11,7 @@
 #include "emulation/admin/command.h"
 #include "emulation/exchange/transport.h"
 #include "emulation/admin/operations/admin_error.h"
+#include "emulation/win32/registry_hive.h"
 
 namespace {
 
@@ -85,12 +86,19 @@ int run(const std::vector<std::string>& words) {
         std::fprintf(stderr, "mapiemu: unknown command \"%s\"; \"mapiemu help\" lists the commands\n", name.c_str());
         return 1;
     }
+    int status = 0;
     try {
-        return command->run(arguments);
+        status = command->run(arguments);
     } catch (const mapiemu::admin::AdminError& refusal) {
         std::fprintf(stderr, "mapiemu %s: %s\n", command->name, refusal.what());
-        return refusal.kind() == mapiemu::admin::AdminError::Kind::BadInput ? 1 : 2;
+        status = refusal.kind() == mapiemu::admin::AdminError::Kind::BadInput ? 1 : 2;
     }
+    // A command that met a damaged hive says which file and line, whatever
+    // else it made of the registry's error.
+    std::string problem = mapiemu::takeRegistryProblem();
+    if (problem.empty()) return status;
+    std::fprintf(stderr, "mapiemu: %s\n", problem.c_str());
+    return status == 0 ? 2 : status;
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "emulation/core/faults.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "emulation/core/call_log.h"
+#include "emulation/core/file_version.h"
 #include "emulation/core/workstation.h"
 
 namespace mapiemu {
@@ -22,35 +21,6 @@ struct PlannedFailure {
     HRESULT result = S_OK;
     long occurrence = 0;  // 0: every call
 };
-
-// What identifies one version of the plan file; a rewrite through rename
-// changes the inode even within one clock tick.
-struct PlanVersion {
-    std::string path;
-    bool present = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long modifiedNanoseconds = 0;
-
-    bool operator==(const PlanVersion& other) const {
-        return path == other.path && present == other.present && device == other.device && inode == other.inode &&
-               size == other.size && modifiedNanoseconds == other.modifiedNanoseconds;
-    }
-};
-
-PlanVersion versionOf(const std::string& path) {
-    PlanVersion version;
-    version.path = path;
-    struct stat status{};
-    if (::stat(path.c_str(), &status) != 0) return version;
-    version.present = true;
-    version.device = status.st_dev;
-    version.inode = status.st_ino;
-    version.size = status.st_size;
-    version.modifiedNanoseconds = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
-    return version;
-}
 
 class FaultPlan {
 public:
@@ -66,19 +36,23 @@ public:
 
 private:
     void reloadIfChanged() {
-        PlanVersion current = versionOf((workstationRootPath() / "faults").string());
-        if (loaded_ && current == version_) return;
+        // Another root is another plan, even when its file looks the same.
+        std::string path = (workstationRootPath() / "faults").string();
+        FileVersion current = fileVersionOf(path);
+        if (loaded_ && path == path_ && current == version_) return;
         loaded_ = true;
+        path_ = path;
         version_ = current;
         failures_.clear();
         occurrences_.clear();
         std::string contents;
-        if (current.present && readWholeFile(current.path, contents)) failures_ = parseFaultPlan(contents);
+        if (current.exists && readWholeFile(path, contents)) failures_ = parseFaultPlan(contents);
     }
 
     std::mutex lock_;
     bool loaded_ = false;
-    PlanVersion version_;
+    std::string path_;
+    FileVersion version_;
     std::vector<PlannedFailure> failures_;
     std::map<std::string, long, std::less<>> occurrences_;
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -150,6 +151,11 @@ fs::path drivePath(const fs::path& root, char drive, const std::vector<std::stri
     return host;
 }
 
+// ".<name>.tmp-": then the writer's process id, '-' and a sequence number.
+std::string temporaryPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
+
+bool isLiveProcess(pid_t process) { return ::kill(process, 0) == 0 || errno != ESRCH; }
+
 }  // namespace
 
 namespace {
@@ -233,7 +239,7 @@ bool writeFileAtomically(const fs::path& path, const std::string& contents) {
     bool replacing = ::stat(target.c_str(), &existing) == 0;
 
     std::ostringstream name;
-    name << "." << target.filename().string() << ".tmp-" << ::getpid() << "-" << sequence++;
+    name << temporaryPrefix(target) << ::getpid() << "-" << sequence++;
     fs::path temporary = target.parent_path() / name.str();
     int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) return false;
@@ -256,13 +262,55 @@ bool writeFileAtomically(const fs::path& path, const std::string& contents) {
     return false;
 }
 
+void removeLeftoverTemporaries(const fs::path& path) {
+    // Beside the file a symbolic link names, where the writes go.
+    fs::path target = path;
+    struct stat link {};
+    std::error_code error;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) target = fs::weakly_canonical(path, error);
+    if (error) return;
+    std::string prefix = temporaryPrefix(target);
+    for (fs::directory_iterator entry(target.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* rest = nullptr;
+        errno = 0;
+        long process = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+        if (errno || rest == name.c_str() + prefix.size() || *rest != '-' || process <= 0) continue;
+        if (process == ::getpid() || isLiveProcess(static_cast<pid_t>(process))) continue;
+        ::unlink(entry->path().c_str());
+    }
+}
+
 bool readWholeFile(const fs::path& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    contents = text.str();
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        if (S_ISDIR(status.st_mode)) errno = EISDIR;
+        return false;
+    }
+    std::string text;
+    text.resize(status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0);
+    size_t filled = 0;
+    for (;;) {
+        // A file may grow while it is read: read until the end, whatever fstat said.
+        if (filled == text.size()) text.resize(text.size() + 65536);
+        ssize_t count = ::read(descriptor, &text[filled], text.size() - filled);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            int failure = errno;
+            ::close(descriptor);
+            errno = failure;
+            return false;
+        }
+        if (count == 0) break;
+        filled += static_cast<size_t>(count);
+    }
+    ::close(descriptor);
+    text.resize(filled);
+    contents = std::move(text);
     return true;
 }
 

@@ -36,6 +36,11 @@ std::filesystem::path hostPathOf(const std::string& windowsPath);
 // file it names. On failure errno tells why.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
+// Removes the temporary files that writeFileAtomically left beside path in
+// processes that are gone (killed while writing). Those of a live process
+// stay: it may be writing them now.
+void removeLeftoverTemporaries(const std::filesystem::path& path);
+
 // Reads a whole file; false when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& contents);
 

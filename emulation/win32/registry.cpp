@@ -46,8 +46,8 @@ bool areStorableNames(const std::vector<std::string>& names) {
 
 // Write rights are refused for a key marked so, or in a hive that cannot
 // be written: the emulated registry's own access control.
-LSTATUS checkRights(const OpenRegistryKey& key, const RegistryKeyNode& hiveRoot) {
-    if ((key.access & kWriteRights) && (isWriteDeniedAt(hiveRoot, key.path) || !isHiveWritable(key.hive)))
+LSTATUS checkRights(const OpenRegistryKey& key, const HiveDocument& hive) {
+    if ((key.access & kWriteRights) && (isWriteDeniedAt(hive.root(), key.path) || !isHiveWritable(key.hive)))
         return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
@@ -61,17 +61,18 @@ LSTATUS openedKey(HKEY handle, REGSAM needed, OpenRegistryKey& key) {
 // Runs inspect on the node of an open key; a key deleted since it was opened
 // answers ERROR_KEY_DELETED, as on Windows.
 LSTATUS inspectKey(const OpenRegistryKey& key, const std::function<LSTATUS(const RegistryKeyNode&)>& inspect) {
-    return inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        const RegistryKeyNode* node = findKey(hiveRoot, key.path);
+    return inspectHive(key.hive, [&](HiveDocument& hive) -> LSTATUS {
+        const RegistryKeyNode* node = hive.key(key.path);
         return node ? inspect(*node) : ERROR_KEY_DELETED;
     });
 }
 
 // The same for a change to the node, written back when change says so.
-LSTATUS changeKey(const OpenRegistryKey& key, const std::function<LSTATUS(RegistryKeyNode&, bool& changed)>& change) {
-    return changeHive(key.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
-        RegistryKeyNode* node = findKey(hiveRoot, key.path);
-        return node ? change(*node, changed) : ERROR_KEY_DELETED;
+LSTATUS changeKey(const OpenRegistryKey& key,
+                  const std::function<LSTATUS(HiveDocument&, RegistryKeyNode&, bool& changed)>& change) {
+    return changeHive(key.hive, [&](HiveDocument& hive, bool& changed) -> LSTATUS {
+        RegistryKeyNode* node = hive.editableKey(key.path);
+        return node ? change(hive, *node, changed) : ERROR_KEY_DELETED;
     });
 }
 
@@ -113,10 +114,10 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM
     OpenRegistryKey key{parent.hive, {}, specificRights(samDesired)};
     LSTATUS status = pathBelow(parent, lpSubKey, key.path);
     if (status != ERROR_SUCCESS) return status;
-    status = inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        if (!findKey(hiveRoot, parent.path)) return ERROR_KEY_DELETED;
-        if (!findKey(hiveRoot, key.path)) return ERROR_FILE_NOT_FOUND;
-        return checkRights(key, hiveRoot);
+    status = inspectHive(key.hive, [&](HiveDocument& hive) -> LSTATUS {
+        if (!findKey(hive.root(), parent.path)) return ERROR_KEY_DELETED;
+        if (!findKey(hive.root(), key.path)) return ERROR_FILE_NOT_FOUND;
+        return checkRights(key, hive);
     });
     if (status != ERROR_SUCCESS) return status;
     *phkResult = addKeyHandle(key);
@@ -140,30 +141,30 @@ LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR
     if (!areStorableNames(key.path)) return ERROR_INVALID_PARAMETER;
 
     bool exists = false;
-    status = inspectHive(key.hive, [&](const RegistryKeyNode& hiveRoot) -> LSTATUS {
-        if (!findKey(hiveRoot, parent.path)) return ERROR_KEY_DELETED;
-        exists = findKey(hiveRoot, key.path) != nullptr;
-        return exists ? checkRights(key, hiveRoot) : ERROR_SUCCESS;
+    status = inspectHive(key.hive, [&](HiveDocument& hive) -> LSTATUS {
+        if (!findKey(hive.root(), parent.path)) return ERROR_KEY_DELETED;
+        exists = findKey(hive.root(), key.path) != nullptr;
+        return exists ? checkRights(key, hive) : ERROR_SUCCESS;
     });
     if (status != ERROR_SUCCESS) return status;
 
     bool created = false;
     if (!exists) {
-        status = changeHive(key.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
-            RegistryKeyNode* node = findKey(hiveRoot, parent.path);
+        status = changeHive(key.hive, [&](HiveDocument& hive, bool& changed) -> LSTATUS {
+            RegistryKeyNode* node = hive.editableKey(parent.path);
             if (!node) return ERROR_KEY_DELETED;
             std::vector<std::string> walked = parent.path;
             for (size_t index = parent.path.size(); index < key.path.size(); ++index) {
                 if (!node->subkey(key.path[index])) {
                     // Making a key is writing to its parent.
-                    if (isWriteDeniedAt(hiveRoot, walked)) return ERROR_ACCESS_DENIED;
+                    if (isWriteDeniedAt(hive.root(), walked)) return ERROR_ACCESS_DENIED;
                     changed = true;
                 }
-                node = &node->addSubkey(key.path[index]);
+                node = &hive.addSubkey(*node, key.path[index]);
                 walked.push_back(key.path[index]);
             }
             created = changed;
-            return checkRights(key, hiveRoot);
+            return checkRights(key, hive);
         });
         if (status != ERROR_SUCCESS) return status;
     }
@@ -212,7 +213,7 @@ LSTATUS WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpc
     LSTATUS status = openedKey(hKey, KEY_ENUMERATE_SUB_KEYS, key);
     if (status != ERROR_SUCCESS) return status;
     status = inspectKey(key, [&](const RegistryKeyNode& node) -> LSTATUS {
-        std::vector<const RegistryKeyNode*> subkeys = node.subkeys();
+        const std::vector<const RegistryKeyNode*>& subkeys = node.subkeys();
         if (dwIndex >= subkeys.size()) return ERROR_NO_MORE_ITEMS;
         return copyNameOut(ansiOfUtf8(subkeys[dwIndex]->name()), lpName, lpcchName);
     });
@@ -264,8 +265,8 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
     if (!isStorableName(value.name)) return ERROR_INVALID_PARAMETER;
     value.type = dwType;
     value.data = storedDataOf(dwType, lpData, cbData);
-    return changeKey(key, [&](RegistryKeyNode& node, bool& changed) -> LSTATUS {
-        node.setValue(std::move(value));
+    return changeKey(key, [&](HiveDocument& hive, RegistryKeyNode& node, bool& changed) -> LSTATUS {
+        hive.setValue(node, std::move(value));
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -277,8 +278,8 @@ LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
     LSTATUS status = openedKey(hKey, KEY_SET_VALUE, key);
     if (status != ERROR_SUCCESS) return status;
     std::string name = lpValueName ? utf8OfAnsi(lpValueName) : std::string();
-    return changeKey(key, [&](RegistryKeyNode& node, bool& changed) -> LSTATUS {
-        changed = node.removeValue(name);
+    return changeKey(key, [&](HiveDocument& hive, RegistryKeyNode& node, bool& changed) -> LSTATUS {
+        changed = hive.removeValue(node, name);
         return changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -293,12 +294,12 @@ LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     LSTATUS status = pathBelow(parent, lpSubKey, path);
     if (status != ERROR_SUCCESS) return status;
     if (path.empty()) return ERROR_ACCESS_DENIED;  // a hive's root stays
-    return changeHive(parent.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
-        if (!findKey(hiveRoot, parent.path)) return ERROR_KEY_DELETED;
-        RegistryKeyNode* node = findKey(hiveRoot, path);
+    return changeHive(parent.hive, [&](HiveDocument& hive, bool& changed) -> LSTATUS {
+        if (!findKey(hive.root(), parent.path)) return ERROR_KEY_DELETED;
+        const RegistryKeyNode* node = findKey(hive.root(), path);
         if (!node) return ERROR_FILE_NOT_FOUND;
-        if (node->subkeyCount() != 0 || isWriteDeniedAt(hiveRoot, path)) return ERROR_ACCESS_DENIED;
-        changed = findKey(hiveRoot, parentOf(path))->removeSubkey(path.back());
+        if (node->subkeyCount() != 0 || isWriteDeniedAt(hive.root(), path)) return ERROR_ACCESS_DENIED;
+        changed = hive.removeSubkey(*hive.editableKey(parentOf(path)), path.back());
         return ERROR_SUCCESS;
     });
 }

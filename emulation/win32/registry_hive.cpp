@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 
+#include "emulation/core/file_version.h"
 #include "emulation/core/workstation.h"
-#include "emulation/win32/registry_export.h"
 
 namespace mapiemu {
 
@@ -16,25 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What tells that the file changed since it was read: an atomic write
-// always makes a new file.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long modified = 0;
-    long long changed = 0;
-
-    bool operator==(const FileStamp& other) const {
-        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
-               modified == other.modified && changed == other.changed;
-    }
-};
-
 struct LoadedHive {
-    FileStamp stamp;
-    RegistryKeyNode root;
+    FileVersion version;
+    LSTATUS failure = ERROR_SUCCESS;  // of every call while the file stays as it is
+    std::string problem;              // what is wrong with it
+    HiveDocument document{std::string()};
 };
 
 std::mutex& hiveMutex() {
@@ -48,44 +34,42 @@ std::map<std::string, LoadedHive>& loadedHives() {
     return hives;
 }
 
-long long nanoseconds(const timespec& time) { return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec; }
-
-FileStamp stampOf(const fs::path& path) {
-    FileStamp stamp;
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return stamp;
-    stamp.exists = true;
-    stamp.device = status.st_dev;
-    stamp.inode = status.st_ino;
-    stamp.size = status.st_size;
-    stamp.modified = nanoseconds(status.st_mtim);
-    stamp.changed = nanoseconds(status.st_ctim);
-    return stamp;
+std::string& lastProblem() {
+    static std::string problem;
+    return problem;
 }
 
 fs::path hiveFile(RegistryHive hive) {
     return workstationRoot() / "registry" / (std::string(hiveName(hive)) + ".reg");
 }
 
-// A hive file a person deleted reads as a hive without keys; so does one
-// that cannot be read, which is then never written over (changeHive).
-bool readHiveFile(RegistryHive hive, const fs::path& path, RegistryKeyNode& hiveRoot) {
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        hiveRoot = RegistryKeyNode();
-        return false;
+// A hive file a person deleted reads as a hive without keys. One that is
+// no registry export is kept as it is, with what is wrong with it.
+void readHiveFile(RegistryHive hive, const fs::path& path, const FileVersion& version, LoadedHive& loaded) {
+    loaded.version = version;
+    loaded.document = HiveDocument(hiveName(hive));
+    loaded.failure = ERROR_SUCCESS;
+    loaded.problem.clear();
+    if (!version.exists) return;
+    std::string bytes;
+    HiveProblem problem;
+    if (!readWholeFile(path, bytes)) {
+        loaded.failure = ERROR_ACCESS_DENIED;
+    } else if (!loaded.document.read(std::move(bytes), problem)) {
+        loaded.failure = ERROR_BADDB;
+        loaded.problem = path.string() + ": line " + std::to_string(problem.line) + ": " + problem.message;
     }
-    hiveRoot = parseRegistryExport(text, hiveName(hive));
-    return true;
+}
+
+LSTATUS failureOf(const LoadedHive& loaded) {
+    if (loaded.failure == ERROR_BADDB) lastProblem() = loaded.problem;
+    return loaded.failure;
 }
 
 LoadedHive& currentHive(RegistryHive hive, const fs::path& path) {
     LoadedHive& loaded = loadedHives()[path.string()];
-    FileStamp stamp = stampOf(path);
-    if (!(stamp == loaded.stamp) || !stamp.exists) {
-        readHiveFile(hive, path, loaded.root);
-        loaded.stamp = stamp;
-    }
+    FileVersion version = fileVersionOf(path);
+    if (version != loaded.version || !version.exists) readHiveFile(hive, path, version, loaded);
     return loaded;
 }
 
@@ -118,36 +102,41 @@ const char* hiveName(RegistryHive hive) {
     return hive == RegistryHive::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-LSTATUS inspectHive(RegistryHive hive, const std::function<LSTATUS(const RegistryKeyNode&)>& inspect) {
+LSTATUS inspectHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&)>& inspect) {
     fs::path path = hiveFile(hive);
     std::lock_guard<std::mutex> guard(hiveMutex());
-    return inspect(currentHive(hive, path).root);
+    LoadedHive& loaded = currentHive(hive, path);
+    if (loaded.failure != ERROR_SUCCESS) return failureOf(loaded);
+    return inspect(loaded.document);
 }
 
-LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(RegistryKeyNode&, bool& changed)>& change) {
+LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&, bool& changed)>& change) {
     fs::path path = hiveFile(hive);
     std::lock_guard<std::mutex> guard(hiveMutex());
     FileLock lock(path);
     LoadedHive& loaded = loadedHives()[path.string()];
-    loaded.stamp = stampOf(path);
-    if (!readHiveFile(hive, path, loaded.root) && loaded.stamp.exists) return ERROR_ACCESS_DENIED;
+    readHiveFile(hive, path, fileVersionOf(path), loaded);
+    if (loaded.failure != ERROR_SUCCESS) return failureOf(loaded);
 
     bool changed = false;
-    LSTATUS status = change(loaded.root, changed);
+    LSTATUS status = change(loaded.document, changed);
     if (status != ERROR_SUCCESS || !changed) {
-        if (changed) loaded.stamp = FileStamp();  // the edit is not on disk: read the file again next time
+        if (changed) loaded.version = FileVersion();  // the edit is not on disk: read the file again next time
         return status;
     }
     if (!isWritableFile(path)) {
-        loaded.stamp = FileStamp();
+        loaded.version = FileVersion();
         return ERROR_ACCESS_DENIED;
     }
-    if (!writeFileAtomically(path, formatRegistryExport(loaded.root, hiveName(hive)))) {
+    // Under the lock no other writer is at work here: what a writer that
+    // died left behind goes now.
+    removeLeftoverTemporaries(path);
+    if (!writeFileAtomically(path, loaded.document.text())) {
         LSTATUS failure = errorOfFailedWrite(errno);
-        loaded.stamp = FileStamp();
+        loaded.version = FileVersion();
         return failure;
     }
-    loaded.stamp = stampOf(path);
+    loaded.version = fileVersionOf(path);
     return ERROR_SUCCESS;
 }
 
@@ -156,12 +145,20 @@ bool isHiveWritable(RegistryHive hive) { return isWritableFile(hiveFile(hive)); 
 FILETIME hiveLastWriteTime(RegistryHive hive) {
     // FILETIME counts 100-nanosecond intervals since 1601-01-01.
     const unsigned long long kUnixEpochAsFileTime = 116444736000000000ULL;
-    FileStamp stamp = stampOf(hiveFile(hive));
-    unsigned long long ticks = kUnixEpochAsFileTime + static_cast<unsigned long long>(stamp.modified / 100);
+    FileVersion version = fileVersionOf(hiveFile(hive));
+    unsigned long long ticks =
+        kUnixEpochAsFileTime + static_cast<unsigned long long>(version.modifiedNanoseconds / 100);
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
     time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return time;
+}
+
+std::string takeRegistryProblem() {
+    std::lock_guard<std::mutex> guard(hiveMutex());
+    std::string problem;
+    problem.swap(lastProblem());
+    return problem;
 }
 
 }  // namespace mapiemu

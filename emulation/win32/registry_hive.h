@@ -4,8 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
-#include "emulation/win32/registry_tree.h"
+#include "emulation/win32/registry_document.h"
 #include "mapiemu/win32.h"
 
 namespace mapiemu {
@@ -16,17 +17,24 @@ enum class RegistryHive { LocalMachine, CurrentUser };
 const char* hiveName(RegistryHive hive);
 
 // Runs inspect on the hive as its file holds it now and returns its result.
-LSTATUS inspectHive(RegistryHive hive, const std::function<LSTATUS(const RegistryKeyNode&)>& inspect);
+// A hive file that is no registry export answers ERROR_BADDB (see
+// takeRegistryProblem).
+LSTATUS inspectHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&)>& inspect);
 
 // Reads the hive afresh under its lock and lets change edit it; when change
 // succeeds and says it changed something, writes the hive back atomically.
-// A hive that cannot be written then answers ERROR_ACCESS_DENIED.
-LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(RegistryKeyNode&, bool& changed)>& change);
+// A hive that cannot be written then answers ERROR_ACCESS_DENIED; one that
+// cannot be read is never written over.
+LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&, bool& changed)>& change);
 
 // False when the hive file is read-only or this process may not replace it.
 bool isHiveWritable(RegistryHive hive);
 
 // The time the hive file was last written: what a key's last write time is.
 FILETIME hiveLastWriteTime(RegistryHive hive);
+
+// What was wrong with the last hive file that answered ERROR_BADDB in this
+// process ("<file>: line N: ..."), once; empty when nothing was.
+std::string takeRegistryProblem();
 
 }  // namespace mapiemu

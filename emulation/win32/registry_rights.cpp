@@ -12,11 +12,11 @@ LSTATUS setKeyWriteDenied(HKEY root, LPCSTR subKey, bool denied) {
     std::vector<std::string> path = parent.path;
     if (subKey)
         for (std::string& name : keyPathNames(utf8OfAnsi(subKey))) path.push_back(std::move(name));
-    return changeHive(parent.hive, [&](RegistryKeyNode& hiveRoot, bool& changed) -> LSTATUS {
-        RegistryKeyNode* key = findKey(hiveRoot, path);
+    return changeHive(parent.hive, [&](HiveDocument& hive, bool& changed) -> LSTATUS {
+        RegistryKeyNode* key = hive.editableKey(path);
         if (!key) return ERROR_FILE_NOT_FOUND;
         changed = key->isWriteDenied() != denied;
-        key->setWriteDenied(denied);
+        hive.setWriteDenied(*key, denied);
         return ERROR_SUCCESS;
     });
 }

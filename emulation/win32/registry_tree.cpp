@@ -1,18 +1,8 @@
 #include "emulation/win32/registry_tree.h"
 
-#include <algorithm>
-
 #include "emulation/win32/code_page.h"
 
 namespace mapiemu {
-
-namespace {
-
-bool sameName(const std::string& left, const std::string& right) {
-    return left == right || upperCaseUtf8(left) == upperCaseUtf8(right);
-}
-
-}  // namespace
 
 RegistryKeyNode* RegistryKeyNode::subkey(const std::string& name) {
     auto found = subkeys_.find(upperCaseUtf8(name));
@@ -26,40 +16,52 @@ const RegistryKeyNode* RegistryKeyNode::subkey(const std::string& name) const {
 
 RegistryKeyNode& RegistryKeyNode::addSubkey(const std::string& name) {
     auto& slot = subkeys_[upperCaseUtf8(name)];
-    if (!slot) slot = std::make_unique<RegistryKeyNode>(name);
+    if (!slot) {
+        slot = std::make_unique<RegistryKeyNode>(name, this);
+        subkeysOrdered_ = false;
+    }
     return *slot;
 }
 
-bool RegistryKeyNode::removeSubkey(const std::string& name) { return subkeys_.erase(upperCaseUtf8(name)) != 0; }
+bool RegistryKeyNode::removeSubkey(const std::string& name) {
+    if (subkeys_.erase(upperCaseUtf8(name)) == 0) return false;
+    subkeysOrdered_ = false;
+    return true;
+}
 
-std::vector<const RegistryKeyNode*> RegistryKeyNode::subkeys() const {
-    std::vector<const RegistryKeyNode*> ordered;
-    for (const auto& entry : subkeys_) ordered.push_back(entry.second.get());
-    return ordered;
+const std::vector<const RegistryKeyNode*>& RegistryKeyNode::subkeys() const {
+    if (!subkeysOrdered_) {
+        orderedSubkeys_.clear();
+        for (const auto& entry : subkeys_) orderedSubkeys_.push_back(entry.second.get());
+        subkeysOrdered_ = true;
+    }
+    return orderedSubkeys_;
 }
 
 const RegistryValueEntry* RegistryKeyNode::value(const std::string& name) const {
-    for (const RegistryValueEntry& entry : values_)
-        if (sameName(entry.name, name)) return &entry;
-    return nullptr;
+    auto found = valueIndex_.find(upperCaseUtf8(name));
+    return found == valueIndex_.end() ? nullptr : &values_[found->second];
 }
 
 void RegistryKeyNode::setValue(RegistryValueEntry value) {
-    for (RegistryValueEntry& entry : values_) {
-        if (sameName(entry.name, value.name)) {
-            entry.type = value.type;
-            entry.data = std::move(value.data);
-            return;
-        }
+    auto inserted = valueIndex_.emplace(upperCaseUtf8(value.name), values_.size());
+    if (!inserted.second) {
+        RegistryValueEntry& entry = values_[inserted.first->second];
+        entry.type = value.type;
+        entry.data = std::move(value.data);
+        return;
     }
     values_.push_back(std::move(value));
 }
 
 bool RegistryKeyNode::removeValue(const std::string& name) {
-    auto found = std::find_if(values_.begin(), values_.end(),
-                              [&](const RegistryValueEntry& entry) { return sameName(entry.name, name); });
-    if (found == values_.end()) return false;
-    values_.erase(found);
+    auto found = valueIndex_.find(upperCaseUtf8(name));
+    if (found == valueIndex_.end()) return false;
+    size_t position = found->second;
+    valueIndex_.erase(found);
+    values_.erase(values_.begin() + static_cast<long>(position));
+    for (auto& entry : valueIndex_)
+        if (entry.second > position) --entry.second;
     return true;
 }
 

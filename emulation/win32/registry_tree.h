@@ -1,11 +1,13 @@
 // One hive of the emulated registry in memory: keys that keep the spelling
 // they were made with and match names without regard to case, subkeys in
 // the order the registry enumerates them, values in the order of creation.
+// Lookups by name cost the same however many names a key holds.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mapiemu/win32.h"
@@ -22,26 +24,26 @@ struct RegistryValueEntry {
 
 class RegistryKeyNode {
 public:
-    explicit RegistryKeyNode(std::string name = std::string()) : name_(std::move(name)) {}
+    explicit RegistryKeyNode(std::string name = std::string(), RegistryKeyNode* parent = nullptr)
+        : name_(std::move(name)), parent_(parent) {}
+    RegistryKeyNode(const RegistryKeyNode&) = delete;
+    RegistryKeyNode& operator=(const RegistryKeyNode&) = delete;
 
     const std::string& name() const { return name_; }
+    // Null for a hive's root.
+    const RegistryKeyNode* parent() const { return parent_; }
 
     // A key marked so refuses write access to every caller (its own access
     // control list, in effect); the mark covers the keys below it.
     bool isWriteDenied() const { return writeDenied_; }
     void setWriteDenied(bool denied) { writeDenied_ = denied; }
 
-    // Comments and lines of the hive file that are not values, kept as
-    // written so a hand-edited hive loses nothing when it is written back.
-    std::vector<std::string>& keptLines() { return keptLines_; }
-    const std::vector<std::string>& keptLines() const { return keptLines_; }
-
     RegistryKeyNode* subkey(const std::string& name);
     const RegistryKeyNode* subkey(const std::string& name) const;
     RegistryKeyNode& addSubkey(const std::string& name);  // the existing one, or a new one
     bool removeSubkey(const std::string& name);
     // In enumeration order: alphabetical without regard to case.
-    std::vector<const RegistryKeyNode*> subkeys() const;
+    const std::vector<const RegistryKeyNode*>& subkeys() const;
     size_t subkeyCount() const { return subkeys_.size(); }
 
     const std::vector<RegistryValueEntry>& values() const { return values_; }
@@ -52,10 +54,13 @@ public:
 
 private:
     std::string name_;
+    RegistryKeyNode* parent_;
     bool writeDenied_ = false;
-    std::vector<std::string> keptLines_;
     std::map<std::string, std::unique_ptr<RegistryKeyNode>> subkeys_;  // by upper-case name
+    mutable std::vector<const RegistryKeyNode*> orderedSubkeys_;
+    mutable bool subkeysOrdered_ = true;
     std::vector<RegistryValueEntry> values_;
+    std::unordered_map<std::string, size_t> valueIndex_;  // upper-case name -> position in values_
 };
 
 // The names of a key path ("Software\\Clients\\Mail"), without empty ones.

@@ -272,20 +272,18 @@ TEST(Win32Registry, AHiveFileThatCannotBeWrittenRefusesWriteAccess) {
     ::chmod(hive.c_str(), 0644);
 }
 
-TEST(Win32Registry, AHandEditedHiveLoadsAndKeepsItsCommentsWhenWrittenBack) {
+TEST(Win32Registry, AHandEditedHiveLoadsAndAWriteChangesOnlyTheLineOfItsValue) {
     FreshWorkstation workstation;
     testsupport::mapiemu(workstation.root(), {"init"});
     auto hive = workstation.root() / "registry" / "HKEY_LOCAL_MACHINE.reg";
-    writeFile(hive,
-              "REGEDIT4\n"
-              "; edited by hand\n"
-              "[HKLM\\Software\\Clients\\Mail]\n"
-              "  @ = \"Mozilla Thunderbird\"  \n"
-              "\"Flags\"=DWORD:0000002A\n"
-              "\"Blob\"=hex:01,02,\\\n"
-              "   03\n"
-              "; about the next line\n"
-              "this line is not a value\n");
+    const std::string before = "REGEDIT4\n; edited by hand\n[HKLM\\Software\\Clients\\Mail]\n";
+    const std::string after =
+        "\"Flags\"=DWORD:0000002A\n"
+        "\"Blob\"=hex:01,02,\\\n"
+        "   03\n"
+        "; about the next line\n"
+        "this line is not a value\n";
+    writeFile(hive, before + "  @ = \"Mozilla Thunderbird\"  \n" + after);
     Key mail;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kMailClientKey, 0, KEY_ALL_ACCESS, mail.put()), ERROR_SUCCESS);
     EXPECT_EQ(queryString(mail.get(), nullptr), "Mozilla Thunderbird");
@@ -299,16 +297,7 @@ TEST(Win32Registry, AHandEditedHiveLoadsAndKeepsItsCommentsWhenWrittenBack) {
     EXPECT_EQ(size, 3u);
 
     ASSERT_EQ(setString(mail.get(), "", "Microsoft Outlook"), ERROR_SUCCESS);
-    std::string written = readFile(hive);
-    EXPECT_NE(written.find("; edited by hand\r\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("[HKEY_LOCAL_MACHINE\\Software\\Clients\\Mail]\r\n"
-                           "; about the next line\r\n"
-                           "this line is not a value\r\n"
-                           "@=\"Microsoft Outlook\"\r\n"
-                           "\"Flags\"=dword:0000002a\r\n"
-                           "\"Blob\"=hex:01,02,03\r\n"),
-              std::string::npos)
-        << written;
+    EXPECT_EQ(readFile(hive), before + "@=\"Microsoft Outlook\"\n" + after);
 }
 
 TEST(Win32Registry, TwoWritersAtOnceLoseNothing) {

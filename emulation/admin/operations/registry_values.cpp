@@ -3,6 +3,7 @@
 #include "emulation/admin/operations/admin_error.h"
 #include "emulation/win32/code_page.h"
 #include "emulation/win32/open_key.h"
+#include "emulation/win32/registry_hive.h"
 #include "emulation/win32/registry_rights.h"
 
 namespace mapiemu::admin {
@@ -26,6 +27,8 @@ std::string errorName(LSTATUS status) {
             return "key deleted (ERROR_KEY_DELETED)";
         case ERROR_DISK_FULL:
             return "disk full (ERROR_DISK_FULL)";
+        case ERROR_BADDB:
+            return "the hive file is not a registry file (ERROR_BADDB): " + takeRegistryProblem();
         default:
             return "error " + std::to_string(status);
     }
