@@ -349,8 +349,9 @@ void HiveDocument::setValue(RegistryKeyNode& key, RegistryValueEntry value) {
 
 bool HiveDocument::removeValue(RegistryKeyNode& key, const std::string& name) {
     readValues(key);
-    if (!key.removeValue(name)) return false;
+    // Before the value goes: name may be the value's own.
     std::string folded = upperCaseUtf8(name);
+    if (!key.removeValue(name)) return false;
     // Every line that names it, or an earlier one would come back.
     for (Section* section : sectionsOf(key).sections) {
         std::vector<Line>& lines = section->lines;

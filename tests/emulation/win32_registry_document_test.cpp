@@ -2,12 +2,15 @@
 // edit changes, and what is no hive at all.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "emulation/win32/code_page.h"
 #include "emulation/win32/registry_document.h"
+#include "tests/fuzz/registry_document_property.h"
+#include "tests/support/workstation.h"
 
 namespace {
 
@@ -191,6 +194,18 @@ TEST(HiveDocument, WhatIsNoHiveNamesItsLine) {
         EXPECT_EQ(problem.line, c.line) << c.text;
         EXPECT_EQ(problem.message.substr(0, c.message.size()), c.message) << c.text;
     }
+}
+
+// The fuzzer's property on its seeds, so every test run (and the sanitizer
+// build) checks it too.
+TEST(HiveDocument, TheFuzzSeedsReadWriteAndEditAsTheyShould) {
+    std::filesystem::path seeds = std::filesystem::path(PELMORA_SOURCE_DIR) / "tests" / "fuzz" / "seeds";
+    size_t checked = 0;
+    for (const auto& seed : std::filesystem::directory_iterator(seeds)) {
+        EXPECT_EQ(hivecheck::checkHiveText(testsupport::readFile(seed.path())), "") << seed.path();
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 }  // namespace
