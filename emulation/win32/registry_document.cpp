@@ -36,10 +36,12 @@ bool isOurHive(const std::string& name, const std::string& hiveName) {
 }
 
 // A real regedit export is UTF-16LE with a byte order mark; ours is UTF-8.
-std::string utf8TextOf(std::string fileBytes) {
-    if (fileBytes.size() < 2 || static_cast<unsigned char>(fileBytes[0]) != 0xFF ||
-        static_cast<unsigned char>(fileBytes[1]) != 0xFE)
-        return fileBytes;
+bool isUtf16Export(const std::string& fileBytes) {
+    return fileBytes.size() >= 2 && static_cast<unsigned char>(fileBytes[0]) == 0xFF &&
+           static_cast<unsigned char>(fileBytes[1]) == 0xFE;
+}
+
+std::string utf8OfUtf16Export(const std::string& fileBytes) {
     std::u16string utf16;
     for (size_t index = 2; index + 1 < fileBytes.size(); index += 2)
         utf16 += static_cast<char16_t>(static_cast<unsigned char>(fileBytes[index]) |
@@ -72,7 +74,10 @@ HiveDocument& HiveDocument::operator=(HiveDocument&&) noexcept = default;
 
 bool HiveDocument::read(std::string fileBytes, HiveProblem& problem) {
     HiveDocument document(hiveName_);
-    document.text_ = utf8TextOf(std::move(fileBytes));
+    if (isUtf16Export(fileBytes))
+        document.text_ = utf8OfUtf16Export(fileBytes);
+    else
+        document.text_ = std::move(fileBytes);
     document.sections_.clear();
     const std::string& text = document.text_;
 
