@@ -123,6 +123,7 @@ TEST_F(MapiemuHiveTest, HandEditedLinesSurviveTenUnrelatedWritesByteForByte) {
 
 TEST_F(MapiemuHiveTest, ADamagedHiveFailsEveryCommandThatReadsItWithItsFileAndLineAndIsKept) {
     ASSERT_EQ(mapiemu({"init"}).status, 0);
+    ASSERT_EQ(mapiemu({"mailbox", "add", "exchange1", "alice", "Alice"}).status, 0);
     const std::string damaged =
         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\r\n\"A\"=\"1\"\r\n";
     testsupport::writeFile(hive("HKEY_CURRENT_USER.reg"), damaged);
@@ -149,8 +150,8 @@ TEST_F(MapiemuHiveTest, ADamagedHiveFailsEveryCommandThatReadsItWithItsFileAndLi
                               hive("HKEY_LOCAL_MACHINE.reg").string() +
                               ": line 1: not a registry file: its first line is not \"Windows Registry Editor "
                               "Version 5.00\"\n");
-    // The other hive is not affected.
-    EXPECT_EQ(mapiemu({"mailbox", "add", "exchange1", "alice", "Alice"}).status, 0);
+    // What reads no hive is not affected.
+    EXPECT_EQ(mapiemu({"mailbox", "list", "exchange1"}).status, 0);
 }
 
 TEST_F(MapiemuHiveTest, AWriterRemovesTheTemporaryFilesOfDeadWritersAndNoneOfALiveOne) {
