@@ -15,6 +15,7 @@ using ::CreateFileA;
 using ::DeleteFileA;
 using ::LocalAlloc;
 using ::LocalFree;
+using ::MoveFileExA;
 using ::WriteFile;
 
 // A C library stream, closed once.

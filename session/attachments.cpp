@@ -2,8 +2,9 @@
 // into a directory the caller names.
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/files.h"
+#include "session/attachment_files.h"
 #include "session/mapi_session.h"
 #include "session/row_values.h"
 
@@ -37,19 +38,29 @@ LONG attachmentSize(const SRow& row) {
 // File names and target paths live in 256-byte buffers.
 constexpr size_t kMaxPathLength = 255;
 
+struct AttachmentTarget {
+    std::string path;
+    std::string fileName;  // as written: what the saving operations report
+};
+
 // Where an attachment may be written: the directory as given, followed by the
-// last component of the name the message carries. The name comes from the
-// sender, so nothing in it may lead out of the directory; a name that leaves
-// no plain file name, or a path that does not fit, gives no target at all.
-std::optional<std::string> attachmentTargetPath(const char* directory, const char* fileName) {
+// last component of the name the message carries, as Windows writes it and
+// distinct from the names `taken` before. The name comes from the sender, so
+// nothing in it may lead out of the directory or into a device; a name that
+// leaves no plain file name, or a path that does not fit, gives no target.
+std::optional<AttachmentTarget> attachmentTarget(const char* directory, const char* fileName,
+                                                 const std::vector<std::string>& taken) {
     std::string name = fileName;
     if (name.size() > kMaxPathLength) return std::nullopt;
     std::string::size_type lastSeparator = name.find_last_of("\\/");
     if (lastSeparator != std::string::npos) name.erase(0, lastSeparator + 1);
-    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos) return std::nullopt;
-    std::string path = std::string(directory) + name;
-    if (path.size() > kMaxPathLength) return std::nullopt;
-    return path;
+    std::optional<std::string> plainName = plainFileName(name);
+    if (!plainName) return std::nullopt;
+    AttachmentTarget target;
+    target.fileName = distinctFileName(*plainName, taken);
+    target.path = std::string(directory) + target.fileName;
+    if (target.path.size() > kMaxPathLength) return std::nullopt;
+    return target;
 }
 
 class LocalMemory {
@@ -66,38 +77,6 @@ public:
 private:
     HLOCAL memory_;
 };
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() { close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-    // Whether the last of the file reached the disk.
-    bool close() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
-    }
-
-private:
-    HANDLE handle_;
-};
-
-// Creates or replaces the file with exactly these bytes. A file cut short
-// would pass for a saved attachment, so it does not stay behind.
-bool writeAttachmentFile(const std::string& path, const void* bytes, DWORD size) {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_ARCHIVE, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    bool complete = size == 0 || (WriteFile(file.get(), bytes, size, &written, nullptr) && written == size);
-    complete = file.close() && complete;
-    if (!complete) DeleteFileA(path.c_str());
-    return complete;
-}
 
 // Every attachment was tried; now the first that could not be written fails
 // the operation.
@@ -138,16 +117,19 @@ void MapiSession::appendAttachmentName(const char* fileName) {
     }
 }
 
-// A file that cannot be written is remembered (the first one only) and the
-// caller fails once the other attachments are saved; a MAPI failure ends the
-// operation at once.
-void MapiSession::saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory,
-                                 OwnedText& unwrittenPath) {
-    std::optional<std::string> targetPath = attachmentTargetPath(directory, fileName);
-    if (!targetPath) {
+// Answers the name the file is written under: the message's own name as
+// Windows writes it, numbered when an earlier attachment of this operation
+// took it (`takenNames`). A file that cannot be written is remembered (the
+// first one only) and the caller fails once the other attachments are saved;
+// a MAPI failure ends the operation at once.
+std::string MapiSession::saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory,
+                                        std::vector<std::string>& takenNames, OwnedText& unwrittenPath) {
+    std::optional<AttachmentTarget> target = attachmentTarget(directory, fileName, takenNames);
+    if (!target) {
         if (!unwrittenPath) unwrittenPath = std::string(directory) + fileName;
-        return;
+        return fileName;
     }
+    takenNames.push_back(target->fileName);
 
     MapiObject<IAttach> attachment;
     lastResult = openMessage->OpenAttach(attachmentNumber, nullptr, MAPI_DEFERRED_ERRORS, attachment.put());
@@ -179,9 +161,10 @@ void MapiSession::saveAttachment(ULONG attachmentNumber, const char* fileName, c
         reportMapiError("Read", kAttachmentProblem);
     }
 
-    if (!writeAttachmentFile(*targetPath, data ? data->get() : nullptr, bytesRead) && !unwrittenPath) {
-        unwrittenPath = *targetPath;
+    if (!writeWholeFile(target->path, data ? data->get() : nullptr, bytesRead) && !unwrittenPath) {
+        unwrittenPath = target->path;
     }
+    return target->fileName;
 }
 
 const char* MapiSession::getAttachment(int index, const char* directory) {
@@ -189,12 +172,15 @@ const char* MapiSession::getAttachment(int index, const char* directory) {
     openAttachmentRows(index, "getAttachment", attachmentRows);
 
     OwnedText unwrittenPath;
+    std::vector<std::string> takenNames;
     for (ULONG row = 0; row < attachmentRows.count(); ++row) {
         LONG number = attachmentNumber(attachmentRows[row]);
         const char* fileName = attachmentFileName(attachmentRows[row]);
-        if (fileName) appendAttachmentName(fileName);
         if (fileName && *fileName && number >= 0) {
-            saveAttachment(static_cast<ULONG>(number), fileName, directory, unwrittenPath);
+            appendAttachmentName(
+                saveAttachment(static_cast<ULONG>(number), fileName, directory, takenNames, unwrittenPath).c_str());
+        } else if (fileName) {
+            appendAttachmentName(fileName);
         }
     }
     reportUnwrittenFile(*this, unwrittenPath);
@@ -210,11 +196,14 @@ const char* MapiSession::getAttachment(int index, int position, const char* dire
     const SRow& row = attachmentRows[static_cast<ULONG>(position)];
     LONG number = attachmentNumber(row);
     const char* fileName = attachmentFileName(row);
-    if (fileName) appendAttachmentName(fileName);
 
     OwnedText unwrittenPath;
+    std::vector<std::string> takenNames;
     if (fileName && *fileName && number >= 0) {
-        saveAttachment(static_cast<ULONG>(number), fileName, directory, unwrittenPath);
+        appendAttachmentName(
+            saveAttachment(static_cast<ULONG>(number), fileName, directory, takenNames, unwrittenPath).c_str());
+    } else if (fileName) {
+        appendAttachmentName(fileName);
     }
     reportUnwrittenFile(*this, unwrittenPath);
     return textOrNull(attachmentText);

@@ -130,7 +130,8 @@ private:
     void openRowMessage(int index, ULONG flags, MapiObject<IMessage>& message, const char* label, int code);
     void openAttachmentRows(int index, const char* operationName, RowSet& attachmentRows);
     void appendAttachmentName(const char* fileName);
-    void saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory, OwnedText& unwrittenPath);
+    std::string saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory,
+                               std::vector<std::string>& takenNames, OwnedText& unwrittenPath);
     void collectRecipientNames(int index, const LONG* recipientType);
     OwnedText readBody(int index);
     const SRow& receivedRow(int index);

@@ -60,7 +60,7 @@ const InterfaceCalls kInterfaces[] = {
 
 const char* const kFunctions[] = {"HrGetOneProp", "HrQueryAllRows", "LaunchWizard", "MAPIAdminProfiles",
                                     "MAPIAllocateBuffer", "MAPIAllocateMore", "MAPIInitialize", "MAPILogonEx",
-                                    "OpenStreamOnFile"};
+                                    "OpenStreamOnFile", "WriteFile"};
 
 std::vector<std::string> allKnownCalls() {
     std::vector<std::string> calls(std::begin(kFunctions), std::end(kFunctions));

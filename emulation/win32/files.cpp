@@ -1,14 +1,19 @@
-// CreateFileA, WriteFile, CloseHandle and DeleteFileA over host files, with
-// the share modes of the handles this process holds.
+// CreateFileA, WriteFile, CloseHandle, DeleteFileA and MoveFileExA over host
+// files, with the share modes of the handles this process holds, and the
+// names Windows refuses or takes for devices.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <map>
+#include <string>
 #include <mutex>
 
 #include "emulation/core/call_log.h"
+#include "emulation/core/faults.h"
 #include "emulation/core/workstation.h"
 #include "emulation/win32/thread_error.h"
 #include "mapiemu/win32.h"
@@ -17,6 +22,7 @@ namespace {
 
 struct OpenFile {
     int descriptor = -1;
+    bool isDevice = false;
     DWORD access = 0;
     DWORD share = 0;
     dev_t device = 0;
@@ -47,6 +53,35 @@ bool sharesWith(const OpenFile& held, DWORD access, DWORD share) {
     return true;
 }
 
+// Characters Windows refuses anywhere in a path, besides those below 0x20.
+// A colon is left alone: it names a drive, or a stream on NTFS.
+bool isValidWindowsPath(const char* path) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(path); *c; ++c)
+        if (*c < 0x20 || std::strchr("<>\"|?*", *c)) return false;
+    return true;
+}
+
+// Windows drops the dots and blanks that end a path's last name ("a.txt. "
+// is "a.txt"), unless nothing else is left of it ("." and "..").
+std::string withoutTrailingDotsAndBlanks(std::string path) {
+    std::string::size_type nameStart = path.find_last_of("\\/") + 1;
+    std::string::size_type end = path.find_last_not_of(". ");
+    if (end != std::string::npos && end >= nameStart) path.erase(end + 1);
+    return path;
+}
+
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9, in any folder and with any
+// extension ("nul.txt", "NUL .log"), name a device, not a file.
+bool namesDevice(const std::string& path) {
+    std::string name = path.substr(path.find_last_of("\\/:") + 1);
+    std::string base = name.substr(0, name.find('.'));
+    base.erase(base.find_last_not_of(' ') + 1);
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
+}
+
 bool isDirectory(const std::filesystem::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -68,6 +103,38 @@ BOOL failedCall(DWORD error) {
     return FALSE;
 }
 
+ULONG_PTR addHandle(FileTable& table, const OpenFile& file) {
+    ULONG_PTR handle = table.next;
+    table.next += 4;
+    table.files[handle] = file;
+    return handle;
+}
+
+HANDLE openDevice(DWORD access, DWORD share) {
+    int descriptor = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) return failed(mapiemu::win32ErrorOfErrno(errno));
+    OpenFile device;
+    device.descriptor = descriptor;
+    device.isDevice = true;
+    device.access = access;
+    device.share = share;
+    FileTable& table = fileTable();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    mapiemu::setThreadError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(addHandle(table, device));
+}
+
+// Whether a handle of this process holds the file without letting it be
+// deleted or renamed.
+bool isHeldAgainstDeletion(FileTable& table, const struct stat& status) {
+    for (const auto& held : table.files) {
+        if (!held.second.isDevice && held.second.device == status.st_dev && held.second.inode == status.st_ino &&
+            !(held.second.share & FILE_SHARE_DELETE))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -83,8 +150,14 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     if (dwCreationDisposition == TRUNCATE_EXISTING && !wantsWrite(dwDesiredAccess))
         return failed(ERROR_INVALID_PARAMETER);
     if (!*lpFileName) return failed(ERROR_PATH_NOT_FOUND);
+    if (!isValidWindowsPath(lpFileName)) return failed(ERROR_INVALID_NAME);
 
-    std::filesystem::path path = mapiemu::hostPathOf(lpFileName);
+    std::string windowsPath = withoutTrailingDotsAndBlanks(lpFileName);
+    // A device takes whatever is written to it, and the folder stays empty:
+    // no port or printer is attached to this workstation.
+    if (namesDevice(windowsPath)) return openDevice(dwDesiredAccess, dwShareMode);
+
+    std::filesystem::path path = mapiemu::hostPathOf(windowsPath);
     struct stat status {};
     bool exists = ::stat(path.c_str(), &status) == 0;
     bool truncates = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
@@ -101,7 +174,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
     std::lock_guard<std::mutex> guard(table.mutex);
     if (exists) {
         for (const auto& held : table.files) {
-            if (held.second.device == status.st_dev && held.second.inode == status.st_ino &&
+            if (!held.second.isDevice && held.second.device == status.st_dev && held.second.inode == status.st_ino &&
                 !sharesWith(held.second, dwDesiredAccess, dwShareMode))
                 return failed(ERROR_SHARING_VIOLATION);
         }
@@ -133,9 +206,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
         file.device = opened.st_dev;
         file.inode = opened.st_ino;
     }
-    ULONG_PTR handle = table.next;
-    table.next += 4;
-    table.files[handle] = file;
+    ULONG_PTR handle = addHandle(table, file);
     bool replaced = exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS);
     mapiemu::setThreadError(replaced ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(handle);
@@ -145,6 +216,10 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
                       LPOVERLAPPED lpOverlapped) {
     mapiemu::noteCall("WriteFile");
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    // A planned failure stands for a full disk or a failing device; its
+    // HRESULT carries the Win32 error (0x80070070 is ERROR_DISK_FULL).
+    HRESULT planned = mapiemu::plannedFault("WriteFile");
+    if (FAILED(planned)) return failedCall(static_cast<DWORD>(planned) & 0xFFFFu);
     OpenFile file;
     {
         FileTable& table = fileTable();
@@ -191,9 +266,12 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
     mapiemu::noteCall("DeleteFileA");
     if (!lpFileName) return failedCall(ERROR_INVALID_PARAMETER);
     if (!*lpFileName) return failedCall(ERROR_PATH_NOT_FOUND);
+    if (!isValidWindowsPath(lpFileName)) return failedCall(ERROR_INVALID_NAME);
+    std::string windowsPath = withoutTrailingDotsAndBlanks(lpFileName);
+    if (namesDevice(windowsPath)) return failedCall(ERROR_ACCESS_DENIED);
 
     // A symbolic link goes itself, not what it points to.
-    std::filesystem::path path = mapiemu::hostPathOf(lpFileName);
+    std::filesystem::path path = mapiemu::hostPathOf(windowsPath);
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         int failure = errno;
@@ -205,12 +283,49 @@ BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
 
     FileTable& table = fileTable();
     std::lock_guard<std::mutex> guard(table.mutex);
-    for (const auto& held : table.files) {
-        if (held.second.device == status.st_dev && held.second.inode == status.st_ino &&
-            !(held.second.share & FILE_SHARE_DELETE))
-            return failedCall(ERROR_SHARING_VIOLATION);
-    }
+    if (isHeldAgainstDeletion(table, status)) return failedCall(ERROR_SHARING_VIOLATION);
     if (::unlink(path.c_str()) != 0) return failedCall(mapiemu::win32ErrorOfErrno(errno));
+    return TRUE;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+    mapiemu::noteCall("MoveFileExA");
+    constexpr DWORD kKnownFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (!lpExistingFileName || !lpNewFileName || (dwFlags & ~kKnownFlags)) return failedCall(ERROR_INVALID_PARAMETER);
+    if (!*lpExistingFileName || !*lpNewFileName) return failedCall(ERROR_PATH_NOT_FOUND);
+    if (!isValidWindowsPath(lpExistingFileName) || !isValidWindowsPath(lpNewFileName))
+        return failedCall(ERROR_INVALID_NAME);
+    std::string existingName = withoutTrailingDotsAndBlanks(lpExistingFileName);
+    std::string newName = withoutTrailingDotsAndBlanks(lpNewFileName);
+    if (namesDevice(existingName) || namesDevice(newName)) return failedCall(ERROR_ACCESS_DENIED);
+
+    std::filesystem::path from = mapiemu::hostPathOf(existingName);
+    std::filesystem::path to = mapiemu::hostPathOf(newName);
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) {
+        int failure = errno;
+        return failedCall(failure == ENOENT ? missingFileError(from) : mapiemu::win32ErrorOfErrno(failure));
+    }
+    struct stat target {};
+    bool targetExists = ::lstat(to.c_str(), &target) == 0;
+    if (!targetExists && missingFileError(to) == ERROR_PATH_NOT_FOUND) return failedCall(ERROR_PATH_NOT_FOUND);
+    bool sameFile = targetExists && target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+    if (targetExists && !sameFile) {
+        if (!(dwFlags & MOVEFILE_REPLACE_EXISTING)) return failedCall(ERROR_ALREADY_EXISTS);
+        // Neither a folder nor a read-only file is replaced.
+        if (S_ISDIR(target.st_mode) || S_ISDIR(source.st_mode)) return failedCall(ERROR_ACCESS_DENIED);
+        if (!S_ISLNK(target.st_mode) && (target.st_mode & S_IWUSR) == 0) return failedCall(ERROR_ACCESS_DENIED);
+    }
+
+    FileTable& table = fileTable();
+    std::lock_guard<std::mutex> guard(table.mutex);
+    if (isHeldAgainstDeletion(table, source) || (targetExists && !sameFile && isHeldAgainstDeletion(table, target)))
+        return failedCall(ERROR_SHARING_VIOLATION);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        int failure = errno;
+        return failedCall(failure == EXDEV ? ERROR_NOT_SAME_DEVICE : mapiemu::win32ErrorOfErrno(failure));
+    }
+    mapiemu::setThreadError(ERROR_SUCCESS);
     return TRUE;
 }
 

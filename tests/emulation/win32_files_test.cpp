@@ -1,9 +1,12 @@
-// CreateFileA, WriteFile, CloseHandle, DeleteFileA, LocalAlloc and LocalFree
-// on the emulated drive C:.
+// CreateFileA, WriteFile, CloseHandle, DeleteFileA, MoveFileExA, LocalAlloc and
+// LocalFree on the emulated drive C:.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mapiemu/win32.h"
 #include "tests/support/workstation.h"
@@ -133,6 +136,98 @@ TEST(Win32Files, AnAttachmentNameInTheAnsiCodePageIsAUtf8HostName) {
     EXPECT_TRUE(writeText(file, std::string(70000, 'z')));
     EXPECT_TRUE(CloseHandle(file));
     EXPECT_EQ(readFile(workstation.driveC("Out/R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC.txt")).size(), 70000u);
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What Windows refuses in a name, it refuses here with the same error; a DOS
+// device name opens the device, whatever folder or extension it comes with.
+TEST(Win32Files, NamesWindowsRefusesOrTakesForDevices) {
+    FreshWorkstation workstation;
+    std::filesystem::create_directories(workstation.driveC("Out"));
+    for (const char* refused : {"C:\\Out\\a*b.txt", "C:\\Out\\what?.txt", "C:\\Out\\<in>.txt", "C:\\Out\\pipe|.txt",
+                                "C:\\Out\\say\"hi\".txt", "C:\\Out\\tab\t.txt", "C:\\Out\\bell\x07"}) {
+        EXPECT_EQ(openFile(refused, GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE) << refused;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << refused;
+        EXPECT_FALSE(DeleteFileA(refused));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME)) << refused;
+    }
+    for (const char* device : {"C:\\Out\\NUL", "C:\\Out\\nul.txt", "C:\\Out\\AUX.", "C:\\Out\\com1.txt",
+                               "C:\\Out\\CON", "C:\\Out\\Prn.log", "C:\\Out\\lpt9 .log", "C:\\Missing\\NUL"}) {
+        HANDLE file = openFile(device, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << device;
+        EXPECT_TRUE(writeText(file, "into the device")) << device;
+        EXPECT_TRUE(CloseHandle(file));
+    }
+    EXPECT_EQ(namesIn(workstation.driveC("Out")), std::vector<std::string>{}) << "devices keep nothing";
+
+    // Trailing dots and blanks go from the name; COM0 and CONSOLE are files.
+    for (const char* name : {"C:\\Out\\a.txt.", "C:\\Out\\b.txt . ", "C:\\Out\\COM0", "C:\\Out\\CONSOLE.txt"}) {
+        HANDLE file = openFile(name, GENERIC_WRITE, CREATE_ALWAYS);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        EXPECT_TRUE(CloseHandle(file));
+    }
+    EXPECT_EQ(namesIn(workstation.driveC("Out")),
+              (std::vector<std::string>{"COM0", "CONSOLE.txt", "a.txt", "b.txt"}));
+}
+
+TEST(Win32Files, MoveFileExRenamesAndReplacesOnlyWhenAsked) {
+    FreshWorkstation workstation;
+    struct Case {
+        const char* from;
+        const char* to;
+        DWORD flags;
+        DWORD error;  // ERROR_SUCCESS when the rename happens
+    };
+    const Case cases[] = {
+        {"C:\\Out\\new.txt", "C:\\Out\\old.txt", MOVEFILE_REPLACE_EXISTING, ERROR_SUCCESS},
+        {"C:\\Out\\new.txt", "C:\\Out\\fresh.txt", 0, ERROR_SUCCESS},
+        {"C:\\Out\\new.txt", "C:\\Out\\old.txt", 0, ERROR_ALREADY_EXISTS},
+        {"C:\\Out\\new.txt", "C:\\Out\\folder", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+        {"C:\\Out\\new.txt", "C:\\Out\\readonly.txt", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+        {"C:\\Out\\new.txt", "C:\\Out\\NUL", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+        {"C:\\Out\\new.txt", "C:\\Out\\a*b.txt", MOVEFILE_REPLACE_EXISTING, ERROR_INVALID_NAME},
+        {"C:\\Out\\new.txt", "C:\\Missing\\old.txt", MOVEFILE_REPLACE_EXISTING, ERROR_PATH_NOT_FOUND},
+        {"C:\\Out\\gone.txt", "C:\\Out\\old.txt", MOVEFILE_REPLACE_EXISTING, ERROR_FILE_NOT_FOUND},
+        {"C:\\Out\\new.txt", "C:\\Out\\old.txt", 0x80000000u, ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(workstation.driveC("Out"));
+        writeFile(workstation.driveC("Out/new.txt"), "new");
+        writeFile(workstation.driveC("Out/old.txt"), "old");
+        writeFile(workstation.driveC("Out/readonly.txt"), "kept");
+        std::filesystem::permissions(workstation.driveC("Out/readonly.txt"), std::filesystem::perms::owner_read);
+        std::filesystem::create_directories(workstation.driveC("Out/folder"));
+        std::string to = std::string(c.to).substr(std::string("C:\\Out\\").size());
+
+        BOOL moved = MoveFileExA(c.from, c.to, c.flags);
+
+        EXPECT_EQ(moved != FALSE, c.error == ERROR_SUCCESS) << c.from << " -> " << c.to;
+        if (moved) {
+            EXPECT_EQ(readFile(workstation.driveC("Out/" + to)), "new") << c.to;
+            EXPECT_FALSE(std::filesystem::exists(workstation.driveC("Out/new.txt")));
+        } else {
+            EXPECT_EQ(GetLastError(), c.error) << c.from << " -> " << c.to;
+            EXPECT_EQ(readFile(workstation.driveC("Out/old.txt")), "old");
+        }
+    }
+}
+
+// A handle without FILE_SHARE_DELETE keeps its file from being renamed.
+TEST(Win32Files, MoveFileExRespectsTheHandlesHeld) {
+    FreshWorkstation workstation;
+    writeFile(workstation.driveC("Out/held.txt"), "held");
+    HANDLE held = openFile("C:\\Out\\held.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(MoveFileExA("C:\\Out\\held.txt", "C:\\Out\\moved.txt", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_TRUE(MoveFileExA("C:\\Out\\held.txt", "C:\\Out\\moved.txt", 0));
 }
 
 TEST(Win32LocalMemory, FixedBlocksZeroedOnRequestAndFreedOnce) {

@@ -60,12 +60,11 @@ TEST_F(AttachmentsTest, NamesFromTheMessageStayInsideTheDirectory) {
 }
 
 TEST_F(AttachmentsTest, FileCutShortIsDeletedAndTheOthersSaved) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand in for a full disk";
     deliver("two-attachments.eml");
     fs::create_directories(workstation.driveC("saved"));
-    fs::create_symlink("/dev/full", workstation.driveC("saved/a.txt"));
     MapiSession session;
     readInbox(session);
+    workstation.planFaults("WriteFile 0x80070070 1\n");  // ERROR_DISK_FULL while a.txt is written
 
     Failure failure = failureOf(session, [&] { session.getAttachment(0, "C:\\saved\\"); });
 

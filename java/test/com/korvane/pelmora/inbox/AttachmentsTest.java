@@ -11,7 +11,6 @@ import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
 import com.korvane.pelmora.Mapi;
 import com.korvane.pelmora.testing.FreshWorkstation;
@@ -177,18 +176,69 @@ class AttachmentsTest {
     }
 
     @Test
-    void fileCutShortDoesNotStayBehind(Workstation workstation) throws IOException {
-        Path fullDisk = Path.of("/dev/full");
-        assumeTrue(Files.isWritable(fullDisk), "no /dev/full to stand in for a full disk");
+    void fileCutShortDoesNotStayBehindAndTheOldFileStaysWhole(Workstation workstation) throws IOException {
         Mailboxes.deliver(workstation, "two-attachments.eml");
         readInboxOf(BOB);
-        Files.createSymbolicLink(saved.resolve("a.txt"), fullDisk);
+        Files.write(saved.resolve("a.txt"), "the old a\n".getBytes(Workstation.ANSI));
+        // The disk fills up while a.txt is written (0x80070070: ERROR_DISK_FULL).
+        workstation.mapiemu("fault", "add", "WriteFile", "0x80070070", "1");
 
         assertEquals("Attachment problem. Unable to write C:\\saved\\a.txt",
                 failureOf(() -> Mapi.JNIgetAttachment(0, "C:\\saved\\")));
 
-        assertEquals(List.of("b.pdf"), filesIn(saved));
+        assertEquals(List.of("a.txt", "b.pdf"), filesIn(saved), "no temporary file stays behind");
+        assertEquals("the old a\n", Files.readString(saved.resolve("a.txt")));
         assertArrayEquals(B_PDF, Files.readAllBytes(saved.resolve("b.pdf")));
+    }
+
+    // Each is refused on its own, and the whole message writes only the plain name.
+    @Test
+    void namesWindowsRefusesOrTakesForDevicesAreNotWritten(Workstation workstation) throws IOException {
+        Mailboxes.deliver(workstation, "device-names.eml");
+        readInboxOf(BOB);
+        String[] names = Mapi.JNIgetAttachmentInfoFileName(0);
+        assertEquals(List.of("NUL", "com1.txt", "AUX.", "a*b.txt", "fine.txt", "CON", "Prn.log", "lpt9 .log",
+                "nul .txt", "what?.txt", "<in>.txt", "pipe|.txt", "say\"hi\".txt", "tab\t.txt"), List.of(names));
+
+        for (int position = 0; position < names.length; position++) {
+            int at = position;
+            if (names[at].equals("fine.txt")) continue;
+            assertEquals("Attachment problem. Unable to write C:\\saved\\" + names[at],
+                    failureOf(() -> Mapi.JNIgetAttachment(0, at, "C:\\saved\\")), names[at]);
+        }
+        assertEquals(List.of(), filesIn(saved));
+        assertEquals("Attachment problem. Unable to write C:\\saved\\NUL",
+                failureOf(() -> Mapi.JNIgetAttachment(0, "C:\\saved\\")));
+        assertEquals(List.of("fine.txt"), filesIn(saved));
+    }
+
+    @Test
+    void attachmentsOfOneNameAreAllSavedUnderNamesOfTheirOwn(Workstation workstation) throws IOException {
+        Mailboxes.deliver(workstation, "same-names.eml");
+        readInboxOf(BOB);
+
+        assertEquals("same.txt;same (2).txt;SAME (3).TXT;same (2) (2).txt", Mapi.JNIgetAttachment(0, "C:\\saved\\"));
+
+        assertEquals(List.of("SAME (3).TXT", "same (2) (2).txt", "same (2).txt", "same.txt"), filesIn(saved));
+        assertAll(
+                () -> assertEquals("first\n", Files.readString(saved.resolve("same.txt"))),
+                () -> assertEquals("second\n", Files.readString(saved.resolve("same (2).txt"))),
+                () -> assertEquals("third\n", Files.readString(saved.resolve("SAME (3).TXT"))),
+                () -> assertEquals("fourth\n", Files.readString(saved.resolve("same (2) (2).txt"))));
+        // The names as the message carries them.
+        assertEquals("same.txt;same.txt;SAME.TXT;same (2).txt", Mapi.JNIgetAttachmentFileName(0));
+    }
+
+    // The code page turns both into "??.txt", which no Windows file can be called.
+    @Test
+    void namesTheCodePageCannotSpellAreNotWritten(Workstation workstation) throws IOException {
+        Mailboxes.deliver(workstation, "cjk-names.eml");
+        readInboxOf(BOB);
+
+        assertArrayEquals(new String[] {"??.txt", "??.txt"}, Mapi.JNIgetAttachmentInfoFileName(0));
+        assertEquals("Attachment problem. Unable to write C:\\saved\\??.txt",
+                failureOf(() -> Mapi.JNIgetAttachment(0, "C:\\saved\\")));
+        assertEquals(List.of(), filesIn(saved));
     }
 
     @Test
