@@ -227,6 +227,10 @@ fs::path hostPathOf(const std::string& windowsPath) {
 }
 
 bool writeFileAtomically(const fs::path& path, const std::string& contents) {
+    return writeFileAtomically(path, std::vector<std::string_view>{contents});
+}
+
+bool writeFileAtomically(const fs::path& path, const std::vector<std::string_view>& pieces) {
     static std::atomic<unsigned> sequence{0};
     fs::path target = path;
     struct stat link {};
@@ -245,14 +249,16 @@ bool writeFileAtomically(const fs::path& path, const std::string& contents) {
     if (descriptor < 0) return false;
 
     bool written = !replacing || ::fchmod(descriptor, existing.st_mode & 07777) == 0;
-    const char* next = contents.data();
-    size_t remaining = contents.size();
-    while (written && remaining > 0) {
-        ssize_t count = ::write(descriptor, next, remaining);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) written = false;
-        next += count > 0 ? count : 0;
-        remaining -= count > 0 ? static_cast<size_t>(count) : 0;
+    for (auto piece = pieces.begin(); written && piece != pieces.end(); ++piece) {
+        const char* next = piece->data();
+        size_t remaining = piece->size();
+        while (written && remaining > 0) {
+            ssize_t count = ::write(descriptor, next, remaining);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) written = false;
+            next += count > 0 ? count : 0;
+            remaining -= count > 0 ? static_cast<size_t>(count) : 0;
+        }
     }
     if (::close(descriptor) != 0) written = false;
     if (written && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
@@ -291,8 +297,9 @@ bool readWholeFile(const fs::path& path, std::string& contents) {
         if (S_ISDIR(status.st_mode)) errno = EISDIR;
         return false;
     }
+    // One byte more than the file holds: reading its end then needs no regrowing.
     std::string text;
-    text.resize(status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0);
+    text.resize(status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 1);
     size_t filled = 0;
     for (;;) {
         // A file may grow while it is read: read until the end, whatever fstat said.

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mapiemu {
 
@@ -35,6 +37,8 @@ std::filesystem::path hostPathOf(const std::string& windowsPath);
 // existing file keeps its permissions; a symbolic link keeps pointing at the
 // file it names. On failure errno tells why.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
+// The same for contents made of pieces, written one after another.
+bool writeFileAtomically(const std::filesystem::path& path, const std::vector<std::string_view>& pieces);
 
 // Removes the temporary files that writeFileAtomically left beside path in
 // processes that are gone (killed while writing). Those of a live process

@@ -28,10 +28,22 @@ bool isDenyWriteMark(std::string_view content) {
            equalAnsiIgnoringCase(std::string(content), kDenyWriteMark);
 }
 
-bool isOurHive(const std::string& name, const std::string& hiveName) {
-    if (equalAnsiIgnoringCase(name, hiveName)) return true;
-    if (hiveName == "HKEY_LOCAL_MACHINE") return equalAnsiIgnoringCase(name, "HKLM");
-    if (hiveName == "HKEY_CURRENT_USER") return equalAnsiIgnoringCase(name, "HKCU");
+// Hive names are ASCII, so A-Z folding is all their comparison needs.
+bool equalIgnoringAsciiCase(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) return false;
+    for (size_t index = 0; index < left.size(); ++index) {
+        char a = left[index], b = right[index];
+        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+bool isOurHive(std::string_view name, const std::string& hiveName) {
+    if (equalIgnoringAsciiCase(name, hiveName)) return true;
+    if (hiveName == "HKEY_LOCAL_MACHINE") return equalIgnoringAsciiCase(name, "HKLM");
+    if (hiveName == "HKEY_CURRENT_USER") return equalIgnoringAsciiCase(name, "HKCU");
     return false;
 }
 
@@ -114,7 +126,7 @@ bool HiveDocument::read(std::string fileBytes, HiveProblem& problem) {
             std::string_view fullName = content.substr(1, close - 1);
             size_t separator = fullName.find('\\');
             std::string_view hive = fullName.substr(0, separator);
-            if (!hive.empty() && isOurHive(std::string(hive), hiveName_)) {
+            if (!hive.empty() && isOurHive(hive, hiveName_)) {
                 RegistryKeyNode* key = document.root_.get();
                 std::string_view path = separator == std::string_view::npos ? std::string_view() : fullName.substr(separator + 1);
                 size_t depth = 0;
@@ -152,22 +164,36 @@ bool HiveDocument::read(std::string fileBytes, HiveProblem& problem) {
     return true;
 }
 
-std::string HiveDocument::text() const {
-    size_t size = 0;
-    for (const auto& section : sections_)
-        if (!section->removed && !section->split) size += section->end - section->begin;
-    std::string out;
-    out.reserve(size + 4096);
+std::vector<std::string_view> HiveDocument::pieces() const {
+    std::vector<std::string_view> out;
+    auto append = [&out](std::string_view piece) {
+        if (piece.empty()) return;
+        // Sections read as they stand lie next to each other in the file's text.
+        if (!out.empty() && out.back().data() + out.back().size() == piece.data())
+            out.back() = std::string_view(out.back().data(), out.back().size() + piece.size());
+        else
+            out.push_back(piece);
+    };
     for (const auto& section : sections_) {
         if (section->removed) continue;
         // Only a key made now follows the file's last line, which may lack its end.
-        if (!out.empty() && out.back() != '\n') out += lineEnd_;
+        if (!out.empty() && out.back().back() != '\n') out.push_back(lineEnd_);
         if (!section->split) {
-            out.append(text_, section->begin, section->end - section->begin);
+            append(std::string_view(text_).substr(section->begin, section->end - section->begin));
             continue;
         }
-        for (const Line& line : section->lines) out += line.text;
+        for (const Line& line : section->lines) append(line.text);
     }
+    return out;
+}
+
+std::string HiveDocument::text() const {
+    std::vector<std::string_view> all = pieces();
+    size_t size = 0;
+    for (std::string_view piece : all) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (std::string_view piece : all) out += piece;
     return out;
 }
 

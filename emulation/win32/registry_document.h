@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,8 +51,10 @@ public:
     // a registry export. A UTF-16 export (regedit's own) is read as well and
     // written back as UTF-8.
     bool read(std::string fileBytes, HiveProblem& problem);
-    // The file as it is to be written.
+    // The file as it is to be written, whole or as the pieces to write one
+    // after another (valid until the next edit).
     std::string text() const;
+    std::vector<std::string_view> pieces() const;
 
     // Every key with its subkeys and marks; a key's values are there once
     // key() or an edit has read them.

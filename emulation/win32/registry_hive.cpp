@@ -28,10 +28,11 @@ std::mutex& hiveMutex() {
     return mutex;
 }
 
-// By file path: each workstation root has hives of its own.
+// By file path: each workstation root has hives of its own. Never
+// destroyed: taking a large hive apart at exit is time for nothing.
 std::map<std::string, LoadedHive>& loadedHives() {
-    static std::map<std::string, LoadedHive> hives;
-    return hives;
+    static auto* hives = new std::map<std::string, LoadedHive>();
+    return *hives;
 }
 
 std::string& lastProblem() {
@@ -114,8 +115,9 @@ LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&,
     fs::path path = hiveFile(hive);
     std::lock_guard<std::mutex> guard(hiveMutex());
     FileLock lock(path);
-    LoadedHive& loaded = loadedHives()[path.string()];
-    readHiveFile(hive, path, fileVersionOf(path), loaded);
+    // What was read before the lock still holds if the file's version is
+    // the same: every write makes a new one.
+    LoadedHive& loaded = currentHive(hive, path);
     if (loaded.failure != ERROR_SUCCESS) return failureOf(loaded);
 
     bool changed = false;
@@ -131,7 +133,7 @@ LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&,
     // Under the lock no other writer is at work here: what a writer that
     // died left behind goes now.
     removeLeftoverTemporaries(path);
-    if (!writeFileAtomically(path, loaded.document.text())) {
+    if (!writeFileAtomically(path, loaded.document.pieces())) {
         LSTATUS failure = errorOfFailedWrite(errno);
         loaded.version = FileVersion();
         return failure;

@@ -154,6 +154,7 @@ bool RegistryKey::open(const char* newPath, HKEY newBaseKey, REGSAM access, bool
             path = newPath;
         } else if (!equalsIgnoringAsciiCase(path->c_str(), newPath)) {
             values.clear();
+            valuesByFoldedName.clear();
             path = newPath;
         }
         baseKey = newBaseKey;
@@ -252,8 +253,12 @@ bool RegistryKey::loadValues() {
 }
 
 RegistryValue& RegistryKey::value(const char* name) {
-    for (auto it = values.rbegin(); it != values.rend(); ++it)
-        if (equalsIgnoringAsciiCase((*it)->valueName().c_str(), name)) return **it;
-    values.push_back(std::make_unique<RegistryValue>(*this, name));
-    return *values.back();
+    std::string folded(name);
+    for (char& c : folded) c = foldAsciiCase(c);
+    RegistryValue*& found = valuesByFoldedName[folded];
+    if (!found) {
+        values.push_back(std::make_unique<RegistryValue>(*this, name));
+        found = values.back().get();
+    }
+    return *found;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/registry.h"
@@ -85,4 +86,7 @@ private:
     HKEY baseKey = nullptr;
     std::optional<std::string> path;
     std::vector<std::unique_ptr<RegistryValue>> values;
+    // The same values by their name with A-Z folded, so that loading a key
+    // of many values does not compare each name with all the others.
+    std::unordered_map<std::string, RegistryValue*> valuesByFoldedName;
 };
