@@ -25,6 +25,13 @@ HRESULT allocateTagArray(const std::vector<ULONG>& tags, LPSPropTagArray* out) {
     return S_OK;
 }
 
+TableRows sharedRowsOf(std::vector<PropertyBag> rows) {
+    auto shared = std::make_shared<std::vector<TableRow>>();
+    shared->reserve(rows.size());
+    for (PropertyBag& row : rows) shared->push_back(std::make_shared<const PropertyBag>(std::move(row)));
+    return shared;
+}
+
 int compareRows(const PropertyBag& left, const PropertyBag& right, const SSortOrder& key) {
     const Property* a = left.find(key.ulPropTag);
     const Property* b = right.find(key.ulPropTag);
@@ -40,6 +47,9 @@ int compareRows(const PropertyBag& left, const PropertyBag& right, const SSortOr
 }  // namespace
 
 Table::Table(RowSource source, std::vector<ULONG> defaultColumns)
+    : source_([source = std::move(source)] { return sharedRowsOf(source()); }), columns_(std::move(defaultColumns)) {}
+
+Table::Table(SharedRowSource source, std::vector<ULONG> defaultColumns)
     : source_(std::move(source)), columns_(std::move(defaultColumns)) {}
 
 Table* Table::fromRows(std::vector<PropertyBag> rows, std::vector<ULONG> defaultColumns) {
@@ -50,19 +60,28 @@ bool Table::supportsInterface(REFIID riid) const { return sameIid(riid, IID_IMAP
 
 HRESULT Table::refresh() {
     try {
-        std::vector<PropertyBag> rows = source_();
-        if (filter_)
-            rows.erase(std::remove_if(rows.begin(), rows.end(), [this](const PropertyBag& row) { return !filter_(row); }),
-                       rows.end());
-        if (!sortOrder_.empty())
-            std::stable_sort(rows.begin(), rows.end(), [this](const PropertyBag& left, const PropertyBag& right) {
-                for (const SSortOrder& key : sortOrder_) {
-                    int order = compareRows(left, right, key);
-                    if (order) return order < 0;
-                }
-                return false;
-            });
-        rows_ = std::move(rows);
+        TableRows current = source_();
+        if (!current) current = std::make_shared<const std::vector<TableRow>>();
+        if (current != sourceRows_ || !viewCurrent_) {
+            if (!filter_ && sortOrder_.empty()) {
+                view_ = current;
+            } else {
+                auto rows = std::make_shared<std::vector<TableRow>>();
+                for (const TableRow& row : *current)
+                    if (!filter_ || filter_(*row)) rows->push_back(row);
+                if (!sortOrder_.empty())
+                    std::stable_sort(rows->begin(), rows->end(), [this](const TableRow& left, const TableRow& right) {
+                        for (const SSortOrder& key : sortOrder_) {
+                            int order = compareRows(*left, *right, key);
+                            if (order) return order < 0;
+                        }
+                        return false;
+                    });
+                view_ = std::move(rows);
+            }
+            sourceRows_ = std::move(current);
+            viewCurrent_ = true;
+        }
     } catch (const std::bad_alloc&) {
         return lastError_.fail(MAPI_E_NOT_ENOUGH_MEMORY, "Not enough memory to read the table.");
     } catch (...) {
@@ -70,7 +89,7 @@ HRESULT Table::refresh() {
     }
     hasView_ = true;
     viewRead_ = false;
-    ULONG count = static_cast<ULONG>(rows_.size());
+    ULONG count = static_cast<ULONG>(rows().size());
     if (position_ > count) position_ = count;
     for (auto& bookmark : bookmarks_) bookmark.second = std::min(bookmark.second, count);
     return S_OK;
@@ -87,7 +106,7 @@ HRESULT Table::origin(BOOKMARK bookmark, ULONG& row) const {
         row = position_;
         return S_OK;
     case BOOKMARK_END:
-        row = static_cast<ULONG>(rows_.size());
+        row = static_cast<ULONG>(rows().size());
         return S_OK;
     default: {
         auto found = bookmarks_.find(bookmark);
@@ -168,8 +187,8 @@ HRESULT Table::QueryColumns(ULONG ulFlags, LPSPropTagArray* lpPropTagArray) {
     HRESULT result = currentView();
     if (FAILED(result)) return result;
     std::vector<ULONG> everyColumn = columns_;
-    for (const PropertyBag& row : rows_)
-        for (ULONG tag : row.tags())
+    for (const TableRow& row : rows())
+        for (ULONG tag : row->tags())
             if (PROP_TYPE(tag) != PT_ERROR && std::find(everyColumn.begin(), everyColumn.end(), tag) == everyColumn.end())
                 everyColumn.push_back(tag);
     return allocateTagArray(everyColumn, lpPropTagArray);
@@ -183,7 +202,7 @@ HRESULT Table::GetRowCount(ULONG ulFlags, ULONG* lpulCount) {
     if (ulFlags) return lastError_.fail(MAPI_E_UNKNOWN_FLAGS, "GetRowCount takes no flags.");
     HRESULT result = refresh();
     if (FAILED(result)) return result;
-    *lpulCount = static_cast<ULONG>(rows_.size());
+    *lpulCount = static_cast<ULONG>(rows().size());
     return planned;
 }
 
@@ -197,7 +216,7 @@ HRESULT Table::SeekRow(BOOKMARK bkOrigin, LONG lRowCount, LONG* lplRowsSought) {
     ULONG start = 0;
     if (FAILED(origin(bkOrigin, start))) return lastError_.fail(MAPI_E_INVALID_BOOKMARK, "SeekRow: no such bookmark.");
     int64_t target = static_cast<int64_t>(start) + lRowCount;
-    target = std::clamp<int64_t>(target, 0, static_cast<int64_t>(rows_.size()));
+    target = std::clamp<int64_t>(target, 0, static_cast<int64_t>(rows().size()));
     position_ = static_cast<ULONG>(target);
     if (lplRowsSought) *lplRowsSought = static_cast<LONG>(target - static_cast<int64_t>(start));
     return planned;
@@ -209,7 +228,7 @@ HRESULT Table::SeekRowApprox(ULONG ulNumerator, ULONG ulDenominator) {
     if (ulDenominator == 0) return lastError_.fail(MAPI_E_INVALID_PARAMETER, "SeekRowApprox: the denominator is zero.");
     HRESULT result = currentView();
     if (FAILED(result)) return result;
-    uint64_t count = rows_.size();
+    uint64_t count = rows().size();
     uint64_t target = ulNumerator >= ulDenominator ? count : count * ulNumerator / ulDenominator;
     position_ = static_cast<ULONG>(target);
     return planned;
@@ -222,7 +241,7 @@ HRESULT Table::QueryPosition(ULONG* lpulRow, ULONG* lpulNumerator, ULONG* lpulDe
         return lastError_.fail(MAPI_E_INVALID_PARAMETER, "QueryPosition needs all three out pointers.");
     HRESULT result = currentView();
     if (FAILED(result)) return result;
-    ULONG count = static_cast<ULONG>(rows_.size());
+    ULONG count = static_cast<ULONG>(rows().size());
     *lpulRow = position_;
     *lpulNumerator = position_;
     *lpulDenominator = count ? count : 1;
@@ -242,13 +261,13 @@ HRESULT Table::FindRow(LPSRestriction lpRestriction, BOOKMARK bkOrigin, ULONG ul
     RowPredicate matches = restrictionPredicate(*lpRestriction);
     if (ulFlags & DIR_BACKWARD) {
         for (ULONG row = start; row-- > 0;)
-            if (matches(rows_[row])) {
+            if (matches(*rows()[row])) {
                 position_ = row;
                 return planned;
             }
     } else {
-        for (ULONG row = start; row < rows_.size(); ++row)
-            if (matches(rows_[row])) {
+        for (ULONG row = start; row < rows().size(); ++row)
+            if (matches(*rows()[row])) {
                 position_ = row;
                 return planned;
             }
@@ -267,6 +286,7 @@ HRESULT Table::Restrict(LPSRestriction lpRestriction, ULONG ulFlags) {
     } else {
         filter_ = nullptr;
     }
+    viewCurrent_ = false;
     forgetPosition();
     HRESULT result = refresh();
     return FAILED(result) ? result : planned;
@@ -301,6 +321,7 @@ HRESULT Table::SortTable(LPSSortOrderSet lpSortCriteria, ULONG ulFlags) {
         if (key.ulOrder != TABLE_SORT_ASCEND && key.ulOrder != TABLE_SORT_DESCEND)
             return lastError_.fail(MAPI_E_INVALID_PARAMETER, "SortTable: unknown sort direction.");
     sortOrder_ = std::move(keys);
+    viewCurrent_ = false;
     forgetPosition();
     HRESULT result = refresh();
     return FAILED(result) ? result : planned;
@@ -335,7 +356,7 @@ HRESULT Table::QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows) {
     if (FAILED(result)) return result;
 
     // A negative count first moves back that many rows, then reads forward.
-    int64_t count = static_cast<int64_t>(rows_.size());
+    int64_t count = static_cast<int64_t>(rows().size());
     int64_t first = position_;
     int64_t last = position_;
     if (lRowCount > 0) {
@@ -354,7 +375,7 @@ HRESULT Table::QueryRows(LONG lRowCount, ULONG ulFlags, LPSRowSet* lppRows) {
         SRow& row = rowSet->aRow[i];
         row.ulAdrEntryPad = 0;
         row.cValues = static_cast<ULONG>(columns_.size());
-        if (FAILED(result = rowValues(rows_[static_cast<size_t>(first) + i], &row.lpProps))) {
+        if (FAILED(result = rowValues(*rows()[static_cast<size_t>(first) + i], &row.lpProps))) {
             FreeProws(rowSet);
             return result;
         }

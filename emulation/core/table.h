@@ -7,11 +7,13 @@
 // GetRowCount counted are the rows QueryRows hands out, each once.
 // Honours SetColumns, Restrict, SortTable, SeekRow, QueryRows, FindRow,
 // bookmarks; a missing column comes back as PT_ERROR with MAPI_E_NOT_FOUND; a
-// PT_STRING8 column is cut at 255 characters.
+// PT_STRING8 column is cut at 255 characters. A source that hands back the
+// very rows it gave last time says nothing changed, and the view is kept.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,14 @@ namespace mapiemu {
 
 using RowSource = std::function<std::vector<PropertyBag>()>;
 
+using TableRow = std::shared_ptr<const PropertyBag>;
+using TableRows = std::shared_ptr<const std::vector<TableRow>>;
+using SharedRowSource = std::function<TableRows()>;
+
 class Table : public ComObject<IMAPITable> {
 public:
     Table(RowSource source, std::vector<ULONG> defaultColumns);
+    Table(SharedRowSource source, std::vector<ULONG> defaultColumns);
     static Table* fromRows(std::vector<PropertyBag> rows, std::vector<ULONG> defaultColumns);
 
     HRESULT GetLastError(HRESULT hResult, ULONG ulFlags, LPMAPIERROR* lppMAPIError) override;
@@ -66,10 +73,15 @@ private:
     HRESULT rowValues(const PropertyBag& row, LPSPropValue* values) const;
     void forgetPosition();
 
-    RowSource source_;
+    // The view: what the source gave, after restriction and sort.
+    const std::vector<TableRow>& rows() const { return *view_; }
+
+    SharedRowSource source_;
     std::vector<ULONG> columns_;
-    std::vector<PropertyBag> rows_;  // the view after restriction and sort
-    ULONG position_ = 0;             // rows_.size() is past the last row
+    TableRows sourceRows_;
+    bool viewCurrent_ = false;  // view_ is sourceRows_ under filter_ and sortOrder_
+    TableRows view_ = std::make_shared<const std::vector<TableRow>>();
+    ULONG position_ = 0;        // rows().size() is past the last row
     bool hasView_ = false;
     bool viewRead_ = false;          // QueryRows has handed out rows of this view
     RowPredicate filter_;

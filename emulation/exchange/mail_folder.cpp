@@ -2,6 +2,7 @@
 
 #include "emulation/core/table.h"
 #include "emulation/core/workstation.h"
+#include "emulation/exchange/maildir_index.h"
 #include "emulation/exchange/message_object.h"
 #include "emulation/exchange/store_folders.h"
 #include "emulation/exchange/stored_messages.h"
@@ -19,19 +20,6 @@ const std::vector<ULONG> kContentsColumns = {PR_ENTRYID,       PR_MESSAGE_CLASS,
                                              PR_MESSAGE_SIZE,  PR_HASATTACH,             PR_DISPLAY_TO};
 const std::vector<ULONG> kHierarchyColumns = {PR_ENTRYID,  PR_DISPLAY_NAME,   PR_FOLDER_TYPE,   PR_SUBFOLDERS,
                                               PR_CONTENT_COUNT, PR_CONTENT_UNREAD, PR_CONTAINER_CLASS, PR_DEPTH};
-
-std::vector<PropertyBag> contentsRowsOf(const LogonContext& context, const StoreLocation& store, StoreFolder folder,
-                                        bool writable) {
-    std::vector<PropertyBag> rows;
-    std::optional<MaildirFolder> maildir = maildirOf(context, store, folder);
-    if (!maildir) return rows;
-    Directory directory = context.directory();
-    for (const MaildirMessage& file : maildir->messages()) {
-        MessagePlace place{store, folder, file.uniqueName, messageFlagsOf(file), file};
-        rows.push_back(messagePropertiesOf(contentOf(loadStoredMessage(file), directory), place, writable));
-    }
-    return rows;
-}
 
 void appendHierarchyRows(const LogonContext& context, const StoreLocation& store, StoreFolder folder, LONG depth,
                          bool allDescendants, std::vector<PropertyBag>& rows) {
@@ -59,14 +47,11 @@ PropertyBag folderPropertiesOf(const LogonContext& context, const StoreLocation&
     properties.set(Property::integer(PR_OBJECT_TYPE, MAPI_FOLDER));
     properties.set(Property::boolean(PR_SUBFOLDERS, !childrenOf(store.kind, folder).empty()));
     if (*definition->containerClass) properties.set(Property::text(PR_CONTAINER_CLASS, definition->containerClass));
-    LONG count = 0, unread = 0;
+    long count = 0, unread = 0;
     if (std::optional<MaildirFolder> maildir = maildirOf(context, store, folder))
-        for (const MaildirMessage& file : maildir->messages()) {
-            ++count;
-            if (!file.hasFlag('S')) ++unread;
-        }
-    properties.set(Property::integer(PR_CONTENT_COUNT, count));
-    properties.set(Property::integer(PR_CONTENT_UNREAD, unread));
+        maildirCounts(maildir->directory(), count, unread);
+    properties.set(Property::integer(PR_CONTENT_COUNT, static_cast<LONG>(count)));
+    properties.set(Property::integer(PR_CONTENT_UNREAD, static_cast<LONG>(unread)));
     return properties;
 }
 
@@ -101,8 +86,9 @@ HRESULT MailFolderObject::GetContentsTable(ULONG ulFlags, LPMAPITABLE* lppTable)
     StoreLocation store = access_.store;
     StoreFolder folder = folder_;
     bool writable = writable_;
-    *lppTable = new Table([context, store, folder, writable] { return contentsRowsOf(*context, store, folder, writable); },
-                          kContentsColumns);
+    *lppTable = new Table(
+        SharedRowSource([context, store, folder, writable] { return contentsRowsOf(*context, store, folder, writable); }),
+        kContentsColumns);
     return planned;
 }
 

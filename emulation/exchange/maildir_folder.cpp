@@ -1,5 +1,7 @@
 #include "emulation/exchange/maildir_folder.h"
 
+#include "emulation/exchange/maildir_index.h"
+
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -16,26 +18,6 @@ namespace mapiemu {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
-
-std::string uniqueNameOf(const std::string& fileName) { return fileName.substr(0, fileName.find(':')); }
-
-std::string flagsOf(const std::string& fileName) {
-    size_t info = fileName.find(":2,");
-    if (info == std::string::npos) return std::string();
-    std::string flags = fileName.substr(info + 3);
-    std::sort(flags.begin(), flags.end());
-    return flags;
-}
-
-ULONGLONG fileTimeOf(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return 0;
-    ULONGLONG ticks = static_cast<ULONGLONG>(status.st_mtim.tv_sec) * 10000000ULL +
-                      static_cast<ULONGLONG>(status.st_mtim.tv_nsec) / 100;
-    return ticks + kUnixEpochTicks;
-}
 
 std::string hostName() {
     char name[256] = {};
@@ -88,38 +70,11 @@ bool MaildirFolder::create() const {
     return true;
 }
 
-std::vector<MaildirMessage> MaildirFolder::messages() const {
-    std::vector<MaildirMessage> found;
-    for (const char* part : {"new", "cur"}) {
-        std::error_code error;
-        for (fs::directory_iterator entry(directory_ / part, error), end; !error && entry != end;
-             entry.increment(error)) {
-            std::string fileName = entry->path().filename().string();
-            if (fileName.empty() || fileName[0] == '.') continue;
-            std::error_code statusError;
-            if (!entry->is_regular_file(statusError)) continue;
-            MaildirMessage message;
-            message.uniqueName = uniqueNameOf(fileName);
-            message.file = entry->path();
-            message.flags = std::string(part) == "cur" ? flagsOf(fileName) : std::string();
-            message.deliveryTime = fileTimeOf(entry->path());
-            auto size = entry->file_size(statusError);
-            message.size = statusError ? 0 : static_cast<ULONG>(size);
-            found.push_back(std::move(message));
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const MaildirMessage& a, const MaildirMessage& b) {
-        if (a.deliveryTime != b.deliveryTime) return a.deliveryTime < b.deliveryTime;
-        return a.uniqueName < b.uniqueName;
-    });
-    return found;
-}
+std::vector<MaildirMessage> MaildirFolder::messages() const { return *maildirSnapshot(directory_).messages; }
 
 std::optional<MaildirMessage> MaildirFolder::find(const std::string& uniqueName) const {
     if (!isValidUniqueName(uniqueName)) return std::nullopt;
-    for (MaildirMessage& message : messages())
-        if (message.uniqueName == uniqueName) return message;
-    return std::nullopt;
+    return maildirMessage(directory_, uniqueName);
 }
 
 std::optional<std::string> MaildirFolder::deliver(const std::string& contents, const std::string& flags) const {

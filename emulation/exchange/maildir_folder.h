@@ -3,6 +3,7 @@
 // the flags say what MAPI keeps beside the content: S read, D unsent.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +13,28 @@
 
 namespace mapiemu {
 
+// Which file, in which version: a rewrite makes a new file, an edit in place
+// changes the size or the modification time.
+struct MaildirFileVersion {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const MaildirFileVersion& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const MaildirFileVersion& other) const { return !(*this == other); }
+};
+
 struct MaildirMessage {
     std::string uniqueName;
     std::filesystem::path file;
     std::string flags;          // the info's flag letters, sorted
     ULONGLONG deliveryTime = 0;  // FILETIME ticks: when the file arrived
     ULONG size = 0;             // bytes of the file
+    MaildirFileVersion version;
 
     bool hasFlag(char flag) const { return flags.find(flag) != std::string::npos; }
 };

@@ -374,7 +374,13 @@ GMimeObject* firstPlainText(GMimeObject* object) {
     return (GMIME_IS_PART(object) && isPlainText(object) && !isAttachmentDisposition(object)) ? object : nullptr;
 }
 
-void collectParts(GMimeObject* object, StoredMessage& message) {
+// What reading leaves out; by default nothing.
+struct ReadingScope {
+    bool attachmentData = true;
+    bool leftOut = false;
+};
+
+void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& scope) {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         GMimeContentType* type = g_mime_object_get_content_type(object);
@@ -385,7 +391,7 @@ void collectParts(GMimeObject* object, StoredMessage& message) {
             return;
         }
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            collectParts(g_mime_multipart_get_part(multipart, i), message);
+            collectParts(g_mime_multipart_get_part(multipart, i), message, scope);
         return;
     }
     StoredAttachment attachment;
@@ -394,7 +400,9 @@ void collectParts(GMimeObject* object, StoredMessage& message) {
     attachment.properties = propertiesOfHeaders(object);
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        if (inner) {
+        if (inner && !scope.attachmentData) {
+            scope.leftOut = true;
+        } else if (inner) {
             GText text(g_mime_object_to_string(GMIME_OBJECT(inner), nullptr));
             attachment.data = text.get() ? text.get() : "";
         }
@@ -407,7 +415,10 @@ void collectParts(GMimeObject* object, StoredMessage& message) {
         message.body = ansiTextOf(GMIME_PART(object));
         return;
     }
-    attachment.data = decodedContent(GMIME_PART(object));
+    if (scope.attachmentData)
+        attachment.data = decodedContent(GMIME_PART(object));
+    else
+        scope.leftOut = true;
     message.attachments.push_back(std::move(attachment));
 }
 
@@ -469,7 +480,9 @@ std::string composeMessageFile(const StoredMessage& message) {
     return bytesOfStream(out.get());
 }
 
-StoredMessage parseMessageFile(const std::string& contents) {
+namespace {
+
+StoredMessage readMessage(const std::string& contents, ReadingScope& scope) {
     initializeGMime();
     StoredMessage message;
     GObjectRef<GMimeMessage> mime(parseMessage(contents));
@@ -496,7 +509,22 @@ StoredMessage parseMessageFile(const std::string& contents) {
     if (const char* id = g_mime_message_get_message_id(mime.get())) message.messageId = id;
     if (const char* deliveredTo = g_mime_object_get_header(top, "Delivered-To")) message.deliveredTo = deliveredTo;
     message.properties = propertiesOfHeaders(top);
-    if (GMimeObject* body = g_mime_message_get_mime_part(mime.get())) collectParts(body, message);
+    if (GMimeObject* body = g_mime_message_get_mime_part(mime.get())) collectParts(body, message, scope);
+    return message;
+}
+
+}  // namespace
+
+StoredMessage parseMessageFile(const std::string& contents) {
+    ReadingScope everything;
+    return readMessage(contents, everything);
+}
+
+StoredMessage parseMessageSummary(const std::string& contents, bool& complete) {
+    ReadingScope summary;
+    summary.attachmentData = false;
+    StoredMessage message = readMessage(contents, summary);
+    complete = !summary.leftOut;
     return message;
 }
 

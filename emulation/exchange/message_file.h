@@ -16,4 +16,8 @@ std::string composeMessageFile(const StoredMessage& message);
 // could be read (at worst its text as the body).
 StoredMessage parseMessageFile(const std::string& contents);
 
+// The same without the attachments' data, which is left undecoded: what a
+// listing shows. `complete` tells whether anything was left out.
+StoredMessage parseMessageSummary(const std::string& contents, bool& complete);
+
 }  // namespace mapiemu

@@ -1,13 +1,11 @@
 #include "emulation/exchange/stored_messages.h"
 
-#include <sys/stat.h>
-
-#include <list>
 #include <map>
 #include <mutex>
-#include <tuple>
+#include <unordered_map>
 
 #include "emulation/core/workstation.h"
+#include "emulation/exchange/maildir_index.h"
 #include "emulation/exchange/message_file.h"
 #include "emulation/exchange/store_folders.h"
 
@@ -15,53 +13,135 @@ namespace mapiemu {
 
 namespace {
 
-// A file's identity and version: a rewrite makes a new file, a flag change
-// renames it, and both change the status-change time.
-using FileVersion = std::tuple<std::string, ino_t, off_t, long long, long>;
+// A table shows no more of a long text, so a row keeps no more of the body.
+constexpr size_t kRowTextLimit = 255;
 
-class ParsedMessageCache {
-public:
-    std::optional<StoredMessage> find(const FileVersion& version) {
-        std::lock_guard<std::mutex> guard(lock_);
-        auto found = entries_.find(version);
-        if (found == entries_.end()) return std::nullopt;
-        return found->second;
+// One message file as the folder's listing last read it.
+struct CachedMessage {
+    MaildirFileVersion version;
+    std::shared_ptr<const StoredMessage> summary;  // without attachment data
+    bool complete = false;                          // the summary left nothing out
+    // The row per access level (read-only, writable), with the flags it shows.
+    TableRow rows[2];
+    std::string rowFlags[2];
+};
+
+struct FolderContents {
+    std::unordered_map<std::string, CachedMessage> messages;  // by unique name
+    std::uint64_t generation[2] = {0, 0};
+    std::string directoryKey[2];
+    TableRows rows[2];
+};
+
+// What the rows take from the server's directory: a changed mailbox list
+// changes how senders and recipients read.
+std::string directoryKeyOf(const Directory& directory) {
+    std::string key = directory.server();
+    for (const MailboxAccount& mailbox : directory.mailboxes()) {
+        key += '\x1e';
+        key += mailbox.alias + '\x1f' + mailbox.displayName + '\x1f' + mailbox.smtpAddress;
     }
-    void keep(const FileVersion& version, const StoredMessage& message) {
+    return key;
+}
+
+CachedMessage summaryOf(const MaildirMessage& file) {
+    CachedMessage cached;
+    cached.version = file.version;
+    std::string contents;
+    bool complete = true;
+    StoredMessage summary;
+    if (readWholeFile(file.file, contents)) summary = parseMessageSummary(contents, complete);
+    cached.summary = std::make_shared<const StoredMessage>(std::move(summary));
+    cached.complete = complete;
+    return cached;
+}
+
+TableRow rowOf(const CachedMessage& cached, const MaildirMessage& file, const StoreLocation& store,
+               StoreFolder folder, bool writable, const Directory& directory) {
+    MessagePlace place{store, folder, file.uniqueName, messageFlagsOf(file), file};
+    PropertyBag row = messagePropertiesOf(contentOf(*cached.summary, directory), place, writable);
+    if (const Property* body = row.find(PR_BODY))
+        if (body->bytes.size() > kRowTextLimit) row.set(Property::text(PR_BODY, body->bytes.substr(0, kRowTextLimit)));
+    return std::make_shared<const PropertyBag>(std::move(row));
+}
+
+class ContentsCache {
+public:
+    TableRows rows(const MaildirFolder& maildir, const StoreLocation& store, StoreFolder folder, bool writable,
+                   const Directory& directory) {
+        MaildirSnapshot snapshot = maildirSnapshot(maildir.directory());
+        std::string key = directoryKeyOf(directory);
+        int level = writable ? 1 : 0;
         std::lock_guard<std::mutex> guard(lock_);
-        if (entries_.emplace(version, message).second) order_.push_back(version);
-        while (order_.size() > kCapacity) {
-            entries_.erase(order_.front());
-            order_.pop_front();
+        FolderContents& contents = folders_[maildir.directory().string()];
+        if (contents.rows[level] && contents.generation[level] == snapshot.generation &&
+            contents.directoryKey[level] == key)
+            return contents.rows[level];
+        bool directoryChanged = contents.directoryKey[level] != key;
+
+        std::unordered_map<std::string, CachedMessage> kept;
+        auto rows = std::make_shared<std::vector<TableRow>>();
+        rows->reserve(snapshot.messages->size());
+        for (const MaildirMessage& file : *snapshot.messages) {
+            if (kept.count(file.uniqueName)) {
+                // The same name twice (new/ and cur/ both): listed twice, kept once.
+                rows->push_back(rowOf(summaryOf(file), file, store, folder, writable, directory));
+                continue;
+            }
+            auto found = contents.messages.find(file.uniqueName);
+            CachedMessage cached = (found != contents.messages.end() && found->second.version == file.version)
+                                       ? std::move(found->second)
+                                       : summaryOf(file);
+            if (!cached.rows[level] || directoryChanged || cached.rowFlags[level] != file.flags) {
+                cached.rows[level] = rowOf(cached, file, store, folder, writable, directory);
+                cached.rowFlags[level] = file.flags;
+            }
+            rows->push_back(cached.rows[level]);
+            kept.emplace(file.uniqueName, std::move(cached));
         }
+        contents.messages = std::move(kept);
+        if (directoryChanged) contents.rows[1 - level] = nullptr;
+        contents.generation[level] = snapshot.generation;
+        contents.directoryKey[level] = key;
+        contents.rows[level] = rows;
+        return rows;
+    }
+
+    // The listing's summary of the file, when it is the whole message.
+    std::shared_ptr<const StoredMessage> completeMessage(const MaildirMessage& file) {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto folder = folders_.find(file.file.parent_path().parent_path().string());
+        if (folder == folders_.end()) return nullptr;
+        auto found = folder->second.messages.find(file.uniqueName);
+        if (found == folder->second.messages.end() || found->second.version != file.version ||
+            !found->second.complete)
+            return nullptr;
+        return found->second.summary;
     }
 
 private:
-    static constexpr size_t kCapacity = 128;
     std::mutex lock_;
-    std::map<FileVersion, StoredMessage> entries_;
-    std::list<FileVersion> order_;
+    std::map<std::string, FolderContents> folders_;
 };
 
-ParsedMessageCache& parsedMessages() {
-    static ParsedMessageCache cache;
-    return cache;
+ContentsCache& contentsCache() {
+    static ContentsCache* cache = new ContentsCache;  // outlives every static user
+    return *cache;
 }
 
 }  // namespace
 
 StoredMessage loadStoredMessage(const MaildirMessage& file) {
-    struct stat status {};
-    bool known = ::stat(file.file.c_str(), &status) == 0;
-    FileVersion version{file.file.string(), status.st_ino, status.st_size, static_cast<long long>(status.st_ctim.tv_sec),
-                        status.st_ctim.tv_nsec};
-    if (known)
-        if (std::optional<StoredMessage> cached = parsedMessages().find(version)) return *cached;
+    if (std::shared_ptr<const StoredMessage> listed = contentsCache().completeMessage(file)) return *listed;
     std::string contents;
     if (!readWholeFile(file.file, contents)) return StoredMessage{};
-    StoredMessage message = parseMessageFile(contents);
-    if (known) parsedMessages().keep(version, message);
-    return message;
+    return parseMessageFile(contents);
+}
+
+TableRows contentsRowsOf(const LogonContext& context, const StoreLocation& store, StoreFolder folder, bool writable) {
+    std::optional<MaildirFolder> maildir = maildirOf(context, store, folder);
+    if (!maildir) return std::make_shared<const std::vector<TableRow>>();
+    return contentsCache().rows(*maildir, store, folder, writable, context.directory());
 }
 
 ULONG messageFlagsOf(const MaildirMessage& file) {
