@@ -1,5 +1,7 @@
 #include "bridge/java_text.h"
 
+#include <algorithm>
+
 #include "platform/text.h"
 
 namespace bridge {
@@ -64,6 +66,7 @@ std::u16string utf16FromModifiedUtf8(const char* text) {
 
 std::string modifiedUtf8FromUtf16(const std::u16string& text, size_t maxBytes) {
     std::string out;
+    out.reserve(std::min(text.size(), maxBytes));
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t unit = text[i];
         bool isPair = isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1]);
@@ -73,6 +76,12 @@ std::string modifiedUtf8FromUtf16(const std::u16string& text, size_t maxBytes) {
         if (isPair) appendEncoded(out, text[++i]);
     }
     return out;
+}
+
+bool isPlainAscii(const char* text) {
+    for (auto bytes = reinterpret_cast<const unsigned char*>(text); *bytes; ++bytes)
+        if (*bytes >= 0x80) return false;
+    return true;
 }
 
 std::string ansiFromModifiedUtf8(const char* text) { return platform::utf16ToAnsi(utf16FromModifiedUtf8(text)); }

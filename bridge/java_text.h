@@ -21,6 +21,9 @@ std::string modifiedUtf8FromUtf16(const std::u16string& text, size_t maxBytes = 
 // page lacks becomes "?".
 std::string ansiFromModifiedUtf8(const char* text);
 
+// Whether every byte of the NUL-terminated text is below 0x80.
+bool isPlainAscii(const char* text);
+
 // A session text as the bytes NewStringUTF and ThrowNew accept.
 std::string modifiedUtf8FromAnsi(const std::string& ansi, size_t maxBytes = std::string::npos);
 

@@ -92,7 +92,9 @@ JavaStringArgument::JavaStringArgument(JNIEnv* env, jstring text, const char* ar
 
 jstring newJavaString(JNIEnv* env, const char* ansi) {
     if (!ansi) return nullptr;
-    jstring result = env->NewStringUTF(modifiedUtf8FromAnsi(ansi).c_str());
+    // Plain ASCII is the same text in every ANSI code page and in modified
+    // UTF-8, so it goes to Java as it is.
+    jstring result = isPlainAscii(ansi) ? env->NewStringUTF(ansi) : env->NewStringUTF(modifiedUtf8FromAnsi(ansi).c_str());
     if (!result) throw JavaExceptionPending();
     return result;
 }

@@ -1,26 +1,33 @@
 #include "platform/text.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/win32_base.h"
 
 namespace platform {
 
+// One call each way: no ANSI code page gives more UTF-16 units than it has
+// bytes, nor more than three bytes for a unit, so the buffer is big enough
+// before the conversion runs.
 std::u16string ansiToUtf16(const std::string& ansi) {
     if (ansi.empty()) return std::u16string();
-    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::u16string wide(ansi.size(), u'\0');
+    int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                     reinterpret_cast<LPWSTR>(&wide[0]), static_cast<int>(wide.size()));
     if (length <= 0) return std::u16string();
-    std::u16string wide(static_cast<size_t>(length), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), reinterpret_cast<LPWSTR>(&wide[0]),
-                        length);
+    wide.resize(static_cast<size_t>(length));
     return wide;
 }
 
 std::string utf16ToAnsi(const std::u16string& text) {
     if (text.empty()) return std::string();
     auto wide = reinterpret_cast<LPCWSTR>(text.data());
-    int length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
+    std::string ansi(std::min<size_t>(text.size() * 3, INT_MAX), '\0');
+    int length = WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), &ansi[0],
+                                     static_cast<int>(ansi.size()), "?", nullptr);
     if (length <= 0) return std::string();
-    std::string ansi(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide, static_cast<int>(text.size()), &ansi[0], length, "?", nullptr);
+    ansi.resize(static_cast<size_t>(length));
     return ansi;
 }
 

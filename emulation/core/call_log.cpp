@@ -10,26 +10,43 @@ namespace mapiemu {
 
 namespace {
 
-std::mutex callsLock;
+// A count lives as long as the process, at a fixed place, so a CallCounter
+// may keep its address.
+class CallCounts {
+public:
+    std::atomic<long>& of(const char* call) {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto found = counts_.find(std::string_view(call));
+        if (found == counts_.end()) found = counts_.emplace(std::piecewise_construct, std::forward_as_tuple(call),
+                                                            std::forward_as_tuple(0)).first;
+        return found->second;
+    }
 
-std::map<std::string, long, std::less<>>& callCounts() {
-    static std::map<std::string, long, std::less<>> counts;
-    return counts;
+    long countOf(const char* call) {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto found = counts_.find(std::string_view(call));
+        return found == counts_.end() ? 0 : found->second.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::mutex lock_;
+    std::map<std::string, std::atomic<long>, std::less<>> counts_;
+};
+
+CallCounts& callCounts() {
+    static CallCounts* counts = new CallCounts;  // outlives every static CallCounter
+    return *counts;
 }
 
 }  // namespace
 
-void noteCall(const char* call) {
-    std::lock_guard<std::mutex> guard(callsLock);
-    ++callCounts()[call];
-}
+void noteCall(const char* call) { callCounts().of(call).fetch_add(1, std::memory_order_relaxed); }
+
+CallCounter::CallCounter(const char* call) : count_(&callCounts().of(call)) {}
 
 }  // namespace mapiemu
 
 extern "C" long MapiEmuCallCount(const char* call) {
     if (!call) return 0;
-    std::lock_guard<std::mutex> guard(mapiemu::callsLock);
-    auto& counts = mapiemu::callCounts();
-    auto found = counts.find(std::string_view(call));
-    return found == counts.end() ? 0 : found->second;
+    return mapiemu::callCounts().countOf(call);
 }

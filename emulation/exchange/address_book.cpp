@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 #include "emulation/exchange/entry_ids.h"
 #include "emulation/exchange/message_content.h"
 #include "emulation/exchange/name_resolution.h"

@@ -1,6 +1,6 @@
 #include "emulation/exchange/directory.h"
 
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 #include "emulation/exchange/entry_ids.h"
 
 namespace mapiemu {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu {
 

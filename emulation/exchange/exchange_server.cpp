@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu {
 
@@ -61,7 +61,7 @@ std::string readMailboxIni(const fs::path& file, MailboxAccount& account) {
         if (!inSection || equals == std::string::npos) continue;
         std::string key = trimmed(line.substr(0, equals)), value = trimmed(line.substr(equals + 1));
         if (equalsIgnoringCase(key, "DisplayName") && !value.empty()) {
-            account.displayName = ansiFromUtf8(value);
+            account.displayName = ansiOfLenientUtf8(value);
             sawName = true;
         } else if (equalsIgnoringCase(key, "SmtpAddress")) {
             account.smtpAddress = value;

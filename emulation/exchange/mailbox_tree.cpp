@@ -1,6 +1,6 @@
 #include "emulation/exchange/mailbox_tree.h"
 
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu {
 

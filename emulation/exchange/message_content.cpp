@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <utility>
 
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu {
 
@@ -106,7 +106,7 @@ std::string propertyHeaderName(ULONG tag) {
 // The header value of a property, in UTF-8.
 std::string propertyHeaderValue(const StoredProperty& property) {
     switch (PROP_TYPE(property.tag)) {
-        case PT_STRING8: return utf8FromAnsi(property.bytes);
+        case PT_STRING8: return utf8OfAnsi(property.bytes);
         case PT_BINARY: return hexOf(property.bytes);
         case PT_BOOLEAN: return property.number ? "1" : "0";
         default: return std::to_string(property.number);
@@ -123,7 +123,7 @@ bool propertyFromHeader(const std::string& name, const std::string& value, Store
     property = StoredProperty{};
     property.tag = static_cast<ULONG>(tag);
     switch (PROP_TYPE(property.tag)) {
-        case PT_STRING8: property.bytes = ansiFromUtf8(value); return true;
+        case PT_STRING8: property.bytes = ansiOfLenientUtf8(value); return true;
         case PT_BINARY: return bytesOfHex(value, property.bytes);
         default: {
             if (value.empty()) return false;
@@ -175,7 +175,7 @@ void setContent(GMimePart* part, const std::string& bytes) {
 
 void addAddress(InternetAddressList* list, const StoredAddress& address) {
     // A name that only repeats the address is left out, as mail programs do.
-    std::string name = address.displayName == address.smtpAddress ? std::string() : utf8FromAnsi(address.displayName);
+    std::string name = address.displayName == address.smtpAddress ? std::string() : utf8OfAnsi(address.displayName);
     GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(name.c_str(), address.smtpAddress.c_str()));
     internet_address_set_charset(mailbox.get(), kUtf8);
     internet_address_list_add(list, mailbox.get());
@@ -193,7 +193,7 @@ std::string quotedPrintableOf(const std::string& text) {
 }
 
 GMimeObject* newTextPart(const std::string& ansiBody) {
-    std::string text = utf8FromAnsi(ansiBody);
+    std::string text = utf8OfAnsi(ansiBody);
     GMimeTextPart* part = g_mime_text_part_new_with_subtype("plain");
     g_mime_text_part_set_charset(part, isAscii(text) ? "us-ascii" : kUtf8);
     // Base64 keeps a body's carriage returns and NULs exactly as MAPI gave
@@ -244,7 +244,7 @@ std::string encodedWordsOf(const std::string& utf8) {
 }
 
 void setSubject(GMimeMessage* mime, const std::string& ansiSubject) {
-    std::string subject = utf8FromAnsi(ansiSubject);
+    std::string subject = utf8OfAnsi(ansiSubject);
     g_mime_message_set_subject(mime, subject.c_str(), kUtf8);
     if (!hasOuterBlanks(subject)) return;
     GMimeHeader* header = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(mime)), "Subject");
@@ -274,7 +274,7 @@ GMimeObject* newAttachmentPart(const StoredAttachment& attachment) {
     GMimePart* part = g_mime_part_new_with_type(mediaType.c_str(), subtype.c_str());
     g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
     if (attachment.fileName) {
-        g_mime_part_set_filename(part, utf8FromAnsi(*attachment.fileName).c_str());
+        g_mime_part_set_filename(part, utf8OfAnsi(*attachment.fileName).c_str());
         setUtf8Parameter(g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(
                              GMIME_OBJECT(part))),
                          "filename");
@@ -309,15 +309,15 @@ std::string ansiTextOf(GMimePart* part) {
         if (converted) {
             std::string utf8(converted, written);
             g_free(converted);
-            return ansiFromUtf8(utf8);
+            return ansiOfLenientUtf8(utf8);
         }
     }
-    return ansiFromUtf8(bytes);
+    return ansiOfLenientUtf8(bytes);
 }
 
 std::optional<std::string> ansiHeaderText(const char* utf8) {
     if (!utf8) return std::nullopt;
-    return ansiFromUtf8(utf8);
+    return ansiOfLenientUtf8(utf8);
 }
 
 void appendAddresses(InternetAddressList* list, std::vector<StoredAddress>& out) {
@@ -334,7 +334,7 @@ void appendAddresses(InternetAddressList* list, std::vector<StoredAddress>& out)
         const char* smtp = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
         StoredAddress stored;
         stored.smtpAddress = smtp ? smtp : "";
-        stored.displayName = (name && *name) ? ansiFromUtf8(name) : ansiFromUtf8(stored.smtpAddress);
+        stored.displayName = (name && *name) ? ansiOfLenientUtf8(name) : ansiOfLenientUtf8(stored.smtpAddress);
         out.push_back(std::move(stored));
     }
 }
@@ -487,7 +487,7 @@ StoredMessage readMessage(const std::string& contents, ReadingScope& scope) {
     StoredMessage message;
     GObjectRef<GMimeMessage> mime(parseMessage(contents));
     if (!mime) {
-        if (!contents.empty()) message.body = ansiFromUtf8(contents);
+        if (!contents.empty()) message.body = ansiOfLenientUtf8(contents);
         return message;
     }
     GMimeObject* top = GMIME_OBJECT(mime.get());

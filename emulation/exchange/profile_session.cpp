@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 #include "emulation/exchange/exchange_session.h"
 
 namespace mapiemu {

@@ -9,7 +9,7 @@
 #include "emulation/core/properties.h"
 #include "emulation/core/temporary_files.h"
 #include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 #include "emulation/exchange/maildir_folder.h"
 #include "emulation/exchange/message_file.h"
 #include "emulation/exchange/stored_messages.h"

@@ -138,16 +138,49 @@ std::string utf8OfUtf16(const std::u16string& utf16, bool* illFormed) {
 
 std::string utf8OfAnsi(const std::string& ansi) {
     std::string utf8;
-    for (char byte : ansi) appendUtf8(utf8, utf16OfWindows1252(static_cast<unsigned char>(byte)));
+    utf8.reserve(ansi.size());
+    for (char byte : ansi) {
+        if (static_cast<unsigned char>(byte) < 0x80)
+            utf8 += byte;
+        else
+            appendUtf8(utf8, utf16OfWindows1252(static_cast<unsigned char>(byte)));
+    }
     return utf8;
 }
 
 std::string ansiOfUtf8(const std::string& utf8) {
     std::string ansi;
+    ansi.reserve(utf8.size());
     bool illFormed = false;
     for (size_t position = 0; position < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[position]) < 0x80) {
+            ansi += utf8[position++];
+            continue;
+        }
         unsigned char byte = '?';
         windows1252OfUtf16(nextUtf8Character(utf8, position, illFormed), byte);
+        ansi += static_cast<char>(byte);
+    }
+    return ansi;
+}
+
+std::string ansiOfLenientUtf8(const std::string& utf8) {
+    std::string ansi;
+    ansi.reserve(utf8.size());
+    for (size_t position = 0; position < utf8.size();) {
+        if (static_cast<unsigned char>(utf8[position]) < 0x80) {
+            ansi += utf8[position++];
+            continue;
+        }
+        size_t start = position;
+        bool illFormed = false;
+        char32_t character = nextUtf8Character(utf8, position, illFormed);
+        if (illFormed) {
+            ansi += utf8[start];
+            continue;
+        }
+        unsigned char byte = '?';
+        windows1252OfUtf16(character, byte);
         ansi += static_cast<char>(byte);
     }
     return ansi;
@@ -190,6 +223,23 @@ bool equalAnsiIgnoringCase(const std::string& left, const std::string& right) {
             return false;
     }
     return true;
+}
+
+namespace {
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace mapiemu

@@ -34,35 +34,42 @@ extern "C" {
 
 int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
-    mapiemu::noteCall("MultiByteToWideChar");
+    static mapiemu::CallCounter calls("MultiByteToWideChar");
+    calls.note();
     if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
         (!lpWideCharStr && cchWideChar != 0) ||
         static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr))
         return failed(ERROR_INVALID_PARAMETER);
     // A length of -1 takes the text up to and including its NUL.
     size_t length = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-    std::string input(lpMultiByteStr, length);
+    auto bytes = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
 
-    std::u16string converted;
     if (isAnsiCodePage(CodePage)) {
         const DWORD known = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
         if ((dwFlags & ~known) || ((dwFlags & MB_PRECOMPOSED) && (dwFlags & MB_COMPOSITE)))
             return failed(ERROR_INVALID_FLAGS);
-        for (char byte : input) converted += mapiemu::utf16OfWindows1252(static_cast<unsigned char>(byte));
-    } else if (CodePage == CP_UTF8) {
+        // One UTF-16 unit per byte, written straight into the caller's buffer.
+        if (cchWideChar == 0) return static_cast<int>(length);
+        if (length > static_cast<size_t>(cchWideChar)) return failed(ERROR_INSUFFICIENT_BUFFER);
+        auto wide = reinterpret_cast<char16_t*>(lpWideCharStr);
+        for (size_t index = 0; index < length; ++index)
+            wide[index] = bytes[index] < 0x80 ? bytes[index] : mapiemu::utf16OfWindows1252(bytes[index]);
+        return static_cast<int>(length);
+    }
+    if (CodePage == CP_UTF8) {
         if (dwFlags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) return failed(ERROR_INVALID_FLAGS);
         bool illFormed = false;
-        converted = mapiemu::utf16OfUtf8(input, &illFormed);
+        std::u16string converted = mapiemu::utf16OfUtf8(std::string(lpMultiByteStr, length), &illFormed);
         if (illFormed && (dwFlags & MB_ERR_INVALID_CHARS)) return failed(ERROR_NO_UNICODE_TRANSLATION);
-    } else {
-        return failed(ERROR_INVALID_PARAMETER);
+        return copyOut(converted, reinterpret_cast<char16_t*>(lpWideCharStr), cchWideChar);
     }
-    return copyOut(converted, reinterpret_cast<char16_t*>(lpWideCharStr), cchWideChar);
+    return failed(ERROR_INVALID_PARAMETER);
 }
 
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
                                LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar, LPBOOL lpUsedDefaultChar) {
-    mapiemu::noteCall("WideCharToMultiByte");
+    static mapiemu::CallCounter calls("WideCharToMultiByte");
+    calls.note();
     if (!lpWideCharStr || cchWideChar == 0 || cchWideChar < -1 || cbMultiByte < 0 ||
         (!lpMultiByteStr && cbMultiByte != 0) ||
         static_cast<const void*>(lpWideCharStr) == static_cast<const void*>(lpMultiByteStr))
@@ -70,38 +77,44 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
     const char16_t* wide = reinterpret_cast<const char16_t*>(lpWideCharStr);
     size_t length = static_cast<size_t>(cchWideChar);
     if (cchWideChar == -1) length = std::char_traits<char16_t>::length(wide) + 1;
-    std::u16string input(wide, length);
 
-    std::string converted;
     if (isAnsiCodePage(CodePage)) {
         const DWORD known = WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_DISCARDNS | WC_SEPCHARS | WC_NO_BEST_FIT_CHARS;
         if (dwFlags & ~known) return failed(ERROR_INVALID_FLAGS);
-        // The code page has no best fit here: what it lacks is the default character.
+        // The code page has no best fit here: what it lacks is the default
+        // character. One byte per character, written straight into the
+        // caller's buffer; a size query counts them.
         char defaultCharacter = lpDefaultChar ? lpDefaultChar[0] : '?';
         bool usedDefault = false;
-        for (size_t index = 0; index < input.size(); ++index) {
-            char32_t character = input[index];
-            if (character >= 0xD800 && character <= 0xDBFF && index + 1 < input.size() && input[index + 1] >= 0xDC00 &&
-                input[index + 1] <= 0xDFFF)
-                character = 0x10000 + ((character - 0xD800) << 10) + (input[++index] - 0xDC00);
+        size_t written = 0;
+        for (size_t index = 0; index < length; ++index) {
+            char32_t character = wide[index];
+            if (character >= 0xD800 && character <= 0xDBFF && index + 1 < length && wide[index + 1] >= 0xDC00 &&
+                wide[index + 1] <= 0xDFFF)
+                character = 0x10000 + ((character - 0xD800) << 10) + (wide[++index] - 0xDC00);
             unsigned char byte = 0;
             if ((character >= 0xD800 && character <= 0xDFFF) || !mapiemu::windows1252OfUtf16(character, byte)) {
                 byte = static_cast<unsigned char>(defaultCharacter);
                 usedDefault = true;
             }
-            converted += static_cast<char>(byte);
+            if (cbMultiByte != 0) {
+                if (written == static_cast<size_t>(cbMultiByte)) return failed(ERROR_INSUFFICIENT_BUFFER);
+                lpMultiByteStr[written] = static_cast<char>(byte);
+            }
+            ++written;
         }
         if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
-    } else if (CodePage == CP_UTF8) {
+        return static_cast<int>(written);
+    }
+    if (CodePage == CP_UTF8) {
         if (dwFlags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) return failed(ERROR_INVALID_FLAGS);
         if (lpDefaultChar || lpUsedDefaultChar) return failed(ERROR_INVALID_PARAMETER);
         bool illFormed = false;
-        converted = mapiemu::utf8OfUtf16(input, &illFormed);
+        std::string converted = mapiemu::utf8OfUtf16(std::u16string(wide, length), &illFormed);
         if (illFormed && (dwFlags & WC_ERR_INVALID_CHARS)) return failed(ERROR_NO_UNICODE_TRANSLATION);
-    } else {
-        return failed(ERROR_INVALID_PARAMETER);
+        return copyOut(converted, lpMultiByteStr, cbMultiByte);
     }
-    return copyOut(converted, lpMultiByteStr, cbMultiByte);
+    return failed(ERROR_INVALID_PARAMETER);
 }
 
 }  // extern "C"

@@ -2,14 +2,14 @@
 
 #include "emulation/admin/operations/admin_error.h"
 #include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu::admin {
 
 namespace {
 
 MailboxSummary summaryOf(const ExchangeServer& server, const MailboxAccount& mailbox) {
-    return {server.name(), mailbox.alias, utf8FromAnsi(mailbox.displayName), mailbox.smtpAddress};
+    return {server.name(), mailbox.alias, utf8OfAnsi(mailbox.displayName), mailbox.smtpAddress};
 }
 
 ExchangeServer existingServer(const std::string& name) {

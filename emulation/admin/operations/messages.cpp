@@ -3,7 +3,7 @@
 #include "emulation/admin/operations/admin_error.h"
 #include "emulation/admin/operations/mailboxes.h"
 #include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 #include "emulation/exchange/message_file.h"
 
 namespace mapiemu::admin {
@@ -15,7 +15,7 @@ constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
 constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
 
 ListedAddress listedAddress(const StoredAddress& address) {
-    return {utf8FromAnsi(address.displayName), address.smtpAddress};
+    return {utf8OfAnsi(address.displayName), address.smtpAddress};
 }
 
 ListedMessage listedMessage(const MaildirMessage& file, const StoredMessage& message) {
@@ -23,7 +23,7 @@ ListedMessage listedMessage(const MaildirMessage& file, const StoredMessage& mes
     listed.file = file.file;
     listed.flags = file.flags;
     if (message.sender) listed.sender = listedAddress(*message.sender);
-    if (message.subject) listed.subject = utf8FromAnsi(*message.subject);
+    if (message.subject) listed.subject = utf8OfAnsi(*message.subject);
     for (const StoredRecipient& recipient : message.recipients) {
         std::vector<ListedAddress>& list =
             recipient.type == MAPI_CC ? listed.cc : recipient.type == MAPI_BCC ? listed.bcc : listed.to;
@@ -34,7 +34,7 @@ ListedMessage listedMessage(const MaildirMessage& file, const StoredMessage& mes
                              static_cast<long long>(kUnixEpochTicks / kTicksPerSecond);
     listed.messageId = message.messageId;
     for (const StoredAttachment& attachment : message.attachments)
-        listed.attachmentNames.push_back(attachment.fileName ? utf8FromAnsi(*attachment.fileName) : std::string());
+        listed.attachmentNames.push_back(attachment.fileName ? utf8OfAnsi(*attachment.fileName) : std::string());
     return listed;
 }
 

@@ -6,7 +6,7 @@
 #include "emulation/admin/operations/admin_error.h"
 #include "emulation/admin/operations/mailboxes.h"
 #include "emulation/core/workstation.h"
-#include "emulation/exchange/ansi_text.h"
+#include "emulation/win32/code_page.h"
 #include "emulation/mapi/profile_store.h"
 #include "emulation/mapi/service_catalog.h"
 #include "emulation/mapi/service_settings.h"
@@ -46,18 +46,18 @@ ServiceDescription describedService(const std::string& name) {
 void addProfile(const std::string& utf8Name, const std::string& serviceName,
                 const std::vector<std::pair<ULONG, std::string>>& utf8Settings) {
     ensureWorkstation(workstationRootPath());
-    const std::string name = ansiFromUtf8(utf8Name);
+    const std::string name = ansiOfLenientUtf8(utf8Name);
     if (!isValidProfileName(name))
         refuseInput("\"" + utf8Name + "\" is not a profile name: 1 to 64 characters, no backslash");
     for (const auto& setting : utf8Settings)
         if (setting.second.empty()) refuseInput("the service's settings must not be empty");
     ProfileStore store;
     if (std::optional<std::string> existing = store.findProfile(name))
-        refuseInput("a profile named \"" + utf8FromAnsi(*existing) + "\" exists already");
+        refuseInput("a profile named \"" + utf8OfAnsi(*existing) + "\" exists already");
 
     ServiceDescription service = describedService(serviceName);
     std::vector<Property> properties = servicePropertiesOf(service);
-    for (const auto& setting : utf8Settings) properties.push_back(Property::text(setting.first, ansiFromUtf8(setting.second)));
+    for (const auto& setting : utf8Settings) properties.push_back(Property::text(setting.first, ansiOfLenientUtf8(setting.second)));
     HRESULT result = store.createProfile(name);
     if (FAILED(result)) failWithResult("cannot create the profile in the registry", result);
     MAPIUID uid;
@@ -79,11 +79,11 @@ std::string serviceLine(const PropertyBag& service) {
             line += ", " + label + " " + (value && !value->bytes.empty() ? value->bytes : std::string("(not set)"));
         }
     }
-    return utf8FromAnsi(line);
+    return utf8OfAnsi(line);
 }
 
 std::string storedName(const ProfileStore& store, const std::string& utf8Name) {
-    std::optional<std::string> stored = store.findProfile(ansiFromUtf8(utf8Name));
+    std::optional<std::string> stored = store.findProfile(ansiOfLenientUtf8(utf8Name));
     if (!stored) refuseInput("there is no profile named \"" + utf8Name + "\"");
     return *stored;
 }
@@ -110,7 +110,7 @@ std::vector<ProfileSummary> listProfiles() {
     std::vector<ProfileSummary> profiles;
     for (const std::string& name : names) {
         ProfileSummary profile;
-        profile.name = utf8FromAnsi(name);
+        profile.name = utf8OfAnsi(name);
         profile.isDefault = defaultName && *defaultName == name;
         std::vector<MAPIUID> uids;
         if (FAILED(result = store.services(name, uids)))
@@ -130,7 +130,7 @@ std::string removeProfile(const std::string& name) {
     std::string stored = storedName(store, name);
     HRESULT result = store.deleteProfile(stored);
     if (FAILED(result)) failWithResult("cannot delete the profile from the registry", result);
-    return utf8FromAnsi(stored);
+    return utf8OfAnsi(stored);
 }
 
 std::string setDefaultProfile(const std::string& name) {
@@ -139,7 +139,7 @@ std::string setDefaultProfile(const std::string& name) {
     std::string stored = storedName(store, name);
     HRESULT result = store.setDefaultProfile(stored);
     if (FAILED(result)) failWithResult("cannot make the profile the default in the registry", result);
-    return utf8FromAnsi(stored);
+    return utf8OfAnsi(stored);
 }
 
 }  // namespace mapiemu::admin
