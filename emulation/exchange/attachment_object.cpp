@@ -17,8 +17,29 @@ bool AttachmentObject::supportsInterface(REFIID riid) const {
 }
 
 HRESULT AttachmentObject::currentProperties(PropertyBag& properties) {
-    properties = attachmentPropertiesOf(content_, true);
+    properties = attachmentPropertiesOf(content_, withData_);
+    // Listed without being read from the file.
+    if (!withData_ && content_.bytes) properties.set(Property::binary(PR_ATTACH_DATA_BIN, std::string()));
+    withData_ = true;
     return S_OK;
+}
+
+HRESULT AttachmentObject::GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
+                                   LPSPropValue* lppPropArray) {
+    bool asksForData = !lpPropTagArray;
+    for (ULONG i = 0; lpPropTagArray && i < lpPropTagArray->cValues; ++i)
+        if (PROP_ID(lpPropTagArray->aulPropTag[i]) == PROP_ID(PR_ATTACH_DATA_BIN)) asksForData = true;
+    withData_ = asksForData;
+    HRESULT result = PropObject::GetProps(lpPropTagArray, ulFlags, lpcValues, lppPropArray);
+    withData_ = true;
+    return result;
+}
+
+void AttachmentObject::takeInBytes() {
+    if (!content_.bytes) return;
+    if (!content_.properties.find(PR_ATTACH_DATA_BIN))
+        content_.properties.set(Property::binary(PR_ATTACH_DATA_BIN, content_.bytes->all()));
+    content_.bytes.reset();
 }
 
 HRESULT AttachmentObject::SaveChanges(ULONG ulFlags) {
@@ -45,6 +66,13 @@ HRESULT AttachmentObject::OpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG, ULO
         return planned;
     }
     std::string failure;
+    bool changes = (ulFlags & (MAPI_MODIFY | MAPI_CREATE)) || ((ulFlags & MAPI_BEST_ACCESS) && writable_);
+    if (PROP_ID(ulPropTag) == PROP_ID(PR_ATTACH_DATA_BIN) && content_.bytes && !changes &&
+        PROP_TYPE(ulPropTag) == PT_BINARY) {
+        HRESULT opened = openBytesStream(content_.bytes, lpiid, ulFlags, lppUnk, failure);
+        return FAILED(opened) ? fail(opened, failure) : planned;
+    }
+    if (changes && writable_) takeInBytes();
     HRESULT result = openPropertyStream(
         attachmentPropertiesOf(content_, true), ulPropTag, lpiid, ulFlags, writable_,
         [self = heldReference(this)](const Property& value) { self->content_.properties.set(value); }, lppUnk,
@@ -58,6 +86,7 @@ HRESULT AttachmentObject::SetProps(ULONG cValues, LPSPropValue lpPropArray, LPSP
     if (lppProblems) *lppProblems = nullptr;
     if (cValues && !lpPropArray) return fail(MAPI_E_INVALID_PARAMETER, "SetProps: no values.");
     if (!writable_) return fail(MAPI_E_NO_ACCESS, "SetProps: the attachment was opened read-only.");
+    takeInBytes();
     HRESULT result = applySetProps(content_.properties, cValues, lpPropArray, isComputedAttachmentProperty, lppProblems);
     return FAILED(result) ? fail(result, "SetProps: out of memory.") : planned;
 }
@@ -68,6 +97,7 @@ HRESULT AttachmentObject::DeleteProps(LPSPropTagArray lpPropTagArray, LPSPropPro
     if (lppProblems) *lppProblems = nullptr;
     if (!lpPropTagArray) return fail(MAPI_E_INVALID_PARAMETER, "DeleteProps: no tags.");
     if (!writable_) return fail(MAPI_E_NO_ACCESS, "DeleteProps: the attachment was opened read-only.");
+    takeInBytes();
     HRESULT result = applyDeleteProps(content_.properties, lpPropTagArray, isComputedAttachmentProperty, lppProblems);
     return FAILED(result) ? fail(result, "DeleteProps: out of memory.") : planned;
 }

@@ -15,6 +15,8 @@ public:
     AttachmentObject(MessageObject* message, AttachmentContent content, bool writable);
     ~AttachmentObject() override;
 
+    HRESULT GetProps(LPSPropTagArray lpPropTagArray, ULONG ulFlags, ULONG* lpcValues,
+                     LPSPropValue* lppPropArray) override;
     HRESULT SaveChanges(ULONG ulFlags) override;
     HRESULT OpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG ulInterfaceOptions, ULONG ulFlags,
                          LPUNKNOWN* lppUnk) override;
@@ -26,7 +28,11 @@ protected:
     HRESULT currentProperties(PropertyBag& properties) override;
 
 private:
+    // Bytes still in the message file become the property before a change.
+    void takeInBytes();
+
     MessageObject* message_;
+    bool withData_ = true;  // what currentProperties reports next
     AttachmentContent content_;
     bool writable_;
 };

@@ -89,6 +89,8 @@ AttachmentContent attachmentOf(const StoredAttachment& stored, ULONG number) {
     }
     if (stored.embeddedMessage)
         attachment.embeddedMessage = stored.data;
+    else if (stored.bytes)
+        attachment.bytes = stored.bytes;
     else
         properties.set(Property::binary(PR_ATTACH_DATA_BIN, stored.data));
     for (const StoredProperty& extra : stored.properties) properties.set(propertyOf(extra));
@@ -110,6 +112,8 @@ StoredAttachment storedAttachmentOf(const AttachmentContent& attachment) {
     if (stored.embeddedMessage) {
         stored.data = *attachment.embeddedMessage;
         stored.mimeType = "message/rfc822";
+    } else if (attachment.bytes && !properties.find(PR_ATTACH_DATA_BIN)) {
+        stored.bytes = attachment.bytes;
     } else {
         stored.data = binaryOf(properties, PR_ATTACH_DATA_BIN);
     }
@@ -241,9 +245,15 @@ void addComputedProperties(const MessageContent& content, PropertyBag& propertie
 
 PropertyBag attachmentPropertiesOf(const AttachmentContent& attachment, bool withData) {
     PropertyBag properties = attachment.properties;
+    const Property* data = attachment.properties.find(PR_ATTACH_DATA_BIN);
     size_t size = attachment.embeddedMessage ? attachment.embeddedMessage->size()
-                                             : binaryOf(attachment.properties, PR_ATTACH_DATA_BIN).size();
-    if (!withData) properties.remove(PR_ATTACH_DATA_BIN);
+                  : data                     ? data->bytes.size()
+                  : attachment.bytes         ? static_cast<size_t>(attachment.bytes->size())
+                                             : 0;
+    if (!withData)
+        properties.remove(PR_ATTACH_DATA_BIN);
+    else if (attachment.bytes && !data)
+        properties.set(Property::binary(PR_ATTACH_DATA_BIN, attachment.bytes->all()));
     properties.set(Property::integer(PR_ATTACH_NUM, static_cast<LONG>(attachment.number)));
     properties.set(Property::integer(PR_ATTACH_SIZE, static_cast<LONG>(size)));
     properties.set(Property::integer(PR_OBJECT_TYPE, MAPI_ATTACH));

@@ -16,7 +16,8 @@ namespace mapiemu {
 
 struct AttachmentContent {
     ULONG number = 0;
-    PropertyBag properties;                     // PR_ATTACH_DATA_BIN among them
+    PropertyBag properties;                     // PR_ATTACH_DATA_BIN among them, unless:
+    std::shared_ptr<const AttachmentBytes> bytes;  // the data, still in the message file
     std::optional<std::string> embeddedMessage;  // RFC 5322 text of an attached message
 };
 
@@ -39,7 +40,7 @@ bool isComputedRecipientProperty(ULONG tag);
 void addComputedProperties(const MessageContent& content, PropertyBag& properties);
 
 // An attachment's properties with PR_ATTACH_NUM and PR_ATTACH_SIZE; the data
-// itself only when `withData`.
+// itself only when `withData` (read from the file when it is still there).
 PropertyBag attachmentPropertiesOf(const AttachmentContent& attachment, bool withData);
 
 // ANSI texts of a property bag, empty when absent.

@@ -1,6 +1,9 @@
 #include "emulation/exchange/message_file.h"
 
+#include <fcntl.h>
 #include <gmime/gmime.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,6 +12,9 @@
 #include <mutex>
 #include <utility>
 
+#include "emulation/exchange/base64_bytes.h"
+#include "emulation/exchange/message_codec.h"
+#include "emulation/exchange/message_layout.h"
 #include "emulation/win32/code_page.h"
 
 namespace mapiemu {
@@ -281,7 +287,7 @@ GMimeObject* newAttachmentPart(const StoredAttachment& attachment) {
         setUtf8Parameter(g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))),
                          "name");
     }
-    setContent(part, attachment.data);
+    setContent(part, attachment.bytes ? attachment.bytes->all() : attachment.data);
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     setPropertyHeaders(GMIME_OBJECT(part), attachment.properties);
     return GMIME_OBJECT(part);
@@ -374,11 +380,41 @@ GMimeObject* firstPlainText(GMimeObject* object) {
     return (GMIME_IS_PART(object) && isPlainText(object) && !isAttachmentDisposition(object)) ? object : nullptr;
 }
 
+// Files up to this size are read whole; larger ones without the content of
+// their parts of more than kLargestKept bytes.
+constexpr off_t kReadWholeUpTo = 4 << 20;
+constexpr std::uint64_t kLargestKept = 1 << 20;
+
 // What reading leaves out; by default nothing.
 struct ReadingScope {
     bool attachmentData = true;
     bool leftOut = false;
+    // Reading the light copy of a large file: its leaves, in the order of the
+    // file, with the contents left in it, and the open file.
+    const std::vector<std::optional<PartInFile>>* leaves = nullptr;
+    std::shared_ptr<const OpenFile> file;
+    size_t leafIndex = 0;
+    bool bodyLeftInFile = false;  // the light copy cannot stand for the file
+    GMimeObject* bodyPart = nullptr;
+    GMimeObject* lastLeaf = nullptr;
 };
+
+// A leaf's content when it was left in the file.
+const PartInFile* partInFile(const ReadingScope& scope, size_t leaf) {
+    if (!scope.leaves || leaf >= scope.leaves->size() || !(*scope.leaves)[leaf]) return nullptr;
+    return &*(*scope.leaves)[leaf];
+}
+
+// Every leaf below the object, in the order of the file.
+void appendLeaves(GMimeObject* object, std::vector<GMimeObject*>& leaves) {
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart* multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            appendLeaves(g_mime_multipart_get_part(multipart, i), leaves);
+        return;
+    }
+    leaves.push_back(object);
+}
 
 void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& scope) {
     if (GMIME_IS_MULTIPART(object)) {
@@ -387,13 +423,24 @@ void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& sco
         if (type && g_mime_content_type_is_type(type, "multipart", "alternative")) {
             // Only the plain-text rendering of the alternatives is the body.
             GMimeObject* text = firstPlainText(object);
-            if (text && !message.body) message.body = ansiTextOf(GMIME_PART(text));
+            std::vector<GMimeObject*> leaves;
+            appendLeaves(object, leaves);
+            if (text && !message.body) {
+                for (size_t i = 0; i < leaves.size(); ++i)
+                    if (leaves[i] == text && partInFile(scope, scope.leafIndex + i)) scope.bodyLeftInFile = true;
+                message.body = ansiTextOf(GMIME_PART(text));
+                scope.bodyPart = text;
+            }
+            scope.leafIndex += leaves.size();
+            if (!leaves.empty()) scope.lastLeaf = leaves.back();
             return;
         }
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
             collectParts(g_mime_multipart_get_part(multipart, i), message, scope);
         return;
     }
+    const PartInFile* inFile = partInFile(scope, scope.leafIndex++);
+    scope.lastLeaf = object;
     StoredAttachment attachment;
     attachment.fileName = fileNameOf(object);
     attachment.mimeType = mimeTypeOf(object);
@@ -412,30 +459,21 @@ void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& sco
     }
     if (!GMIME_IS_PART(object)) return;
     if (!message.body && !attachment.fileName && isPlainText(object) && !isAttachmentDisposition(object)) {
+        if (inFile) scope.bodyLeftInFile = true;
         message.body = ansiTextOf(GMIME_PART(object));
+        scope.bodyPart = object;
         return;
     }
-    if (scope.attachmentData)
-        attachment.data = decodedContent(GMIME_PART(object));
-    else
+    if (!scope.attachmentData)
         scope.leftOut = true;
+    else if (inFile)
+        attachment.bytes = std::make_shared<BytesInFile>(scope.file, *inFile);
+    else
+        attachment.data = decodedContent(GMIME_PART(object));
     message.attachments.push_back(std::move(attachment));
 }
 
 }  // namespace
-
-bool isStorablePropertyType(ULONG tag) {
-    switch (PROP_TYPE(tag)) {
-        case PT_I2:
-        case PT_LONG:
-        case PT_BOOLEAN:
-        case PT_SYSTIME:
-        case PT_I8:
-        case PT_STRING8:
-        case PT_BINARY: return true;
-        default: return false;
-    }
-}
 
 std::string composeMessageFile(const StoredMessage& message) {
     initializeGMime();
@@ -527,5 +565,94 @@ StoredMessage parseMessageSummary(const std::string& contents, bool& complete) {
     complete = !summary.leftOut;
     return message;
 }
+
+namespace {
+
+bool readWhole(int descriptor, std::string& contents) {
+    contents.clear();
+    if (::lseek(descriptor, 0, SEEK_SET) != 0) return false;
+    char piece[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(descriptor, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        contents.append(piece, static_cast<size_t>(got));
+    }
+}
+
+// The message from the light copy of a large file, when GMime sees in it the
+// parts the scan saw and the body is not among the contents left out.
+std::optional<StoredMessage> messageOfLightCopy(const LightMessage& light, std::shared_ptr<const OpenFile> file,
+                                                bool attachmentData, bool& leftOut) {
+    ReadingScope scope;
+    scope.attachmentData = attachmentData;
+    scope.leaves = &light.leaves;
+    scope.file = std::move(file);
+    StoredMessage message = readMessage(light.text, scope);
+    if (scope.leafIndex != light.leaves.size() || scope.bodyLeftInFile) return std::nullopt;
+    // A copy cut short stands for the file when the body ended before the
+    // cut and an attachment began: the listing needs no more.
+    if (light.stoppedAtFirst && (!scope.bodyPart || scope.bodyPart == scope.lastLeaf || message.attachments.empty()))
+        return std::nullopt;
+    leftOut = scope.leftOut;
+    return message;
+}
+
+StoredMessage loadMessage(const std::filesystem::path& path, bool summary, bool& complete, bool& readable) {
+    complete = true;
+    readable = false;
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return StoredMessage{};
+    auto file = std::make_shared<const OpenFile>(descriptor);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return StoredMessage{};
+    if (status.st_size > kReadWholeUpTo) {
+        initializeGMime();
+        bool leftOut = false;
+        if (summary) {
+            std::optional<LightMessage> prefix = lightMessageOf(descriptor, kLargestKept, true);
+            if (prefix && prefix->stoppedAtFirst)
+                if (std::optional<StoredMessage> message = messageOfLightCopy(*prefix, file, false, leftOut)) {
+                    readable = true;
+                    complete = false;
+                    return *message;
+                }
+        }
+        if (std::optional<LightMessage> light = lightMessageOf(descriptor, kLargestKept, false))
+            if (std::optional<StoredMessage> message = messageOfLightCopy(*light, file, !summary, leftOut)) {
+                readable = true;
+                complete = !leftOut;
+                return *message;
+            }
+    }
+    std::string contents;
+    if (!readWhole(descriptor, contents)) return StoredMessage{};
+    readable = true;
+    if (summary) return parseMessageSummary(contents, complete);
+    return parseMessageFile(contents);
+}
+
+}  // namespace
+
+StoredMessage loadMessageFile(const std::filesystem::path& file, bool& readable) {
+    bool complete = true;
+    return loadMessage(file, false, complete, readable);
+}
+
+StoredMessage loadMessageSummary(const std::filesystem::path& file, bool& complete, bool& readable) {
+    return loadMessage(file, true, complete, readable);
+}
+
+}  // namespace mapiemu
+
+extern "C" __attribute__((visibility("default"))) const mapiemu::MessageCodec* mapiemuMessageCodec() {
+    static const mapiemu::MessageCodec codec{&mapiemu::composeMessageFile, &mapiemu::parseMessageFile,
+                                             &mapiemu::parseMessageSummary, &mapiemu::loadMessageFile,
+                                             &mapiemu::loadMessageSummary};
+    return &codec;
+}
+
+namespace mapiemu {
 
 }  // namespace mapiemu

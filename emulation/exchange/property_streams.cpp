@@ -2,8 +2,61 @@
 
 #include "emulation/core/memory_stream.h"
 #include "emulation/core/object.h"
+#include "emulation/core/stream.h"
 
 namespace mapiemu {
+
+namespace {
+
+class BytesStream : public Stream {
+public:
+    explicit BytesStream(std::shared_ptr<const AttachmentBytes> bytes) : Stream(STGM_READ), bytes_(std::move(bytes)) {}
+
+protected:
+    HRESULT readAt(ULONGLONG offset, void* into, ULONG count, ULONG& read) override {
+        size_t got = 0;
+        read = 0;
+        if (!bytes_->read(offset, static_cast<char*>(into), count, got))
+            return lastError_.fail(STG_E_READFAULT, "The attachment's bytes could not be read from its message file.");
+        read = static_cast<ULONG>(got);
+        return S_OK;
+    }
+    HRESULT writeAt(ULONGLONG, const void*, ULONG) override {
+        return lastError_.fail(STG_E_ACCESSDENIED, "The stream was opened for reading only.");
+    }
+    HRESULT currentSize(ULONGLONG& size) override {
+        size = bytes_->size();
+        return S_OK;
+    }
+    HRESULT resize(ULONGLONG) override {
+        return lastError_.fail(STG_E_ACCESSDENIED, "The stream was opened for reading only.");
+    }
+    HRESULT commitChanges() override { return S_OK; }
+
+private:
+    std::shared_ptr<const AttachmentBytes> bytes_;
+};
+
+}  // namespace
+
+HRESULT openBytesStream(std::shared_ptr<const AttachmentBytes> bytes, LPCIID lpiid, ULONG ulFlags,
+                        LPUNKNOWN* lppUnk, std::string& failure) {
+    if (!lppUnk || !lpiid) {
+        failure = "OpenProperty: a missing argument.";
+        return MAPI_E_INVALID_PARAMETER;
+    }
+    *lppUnk = nullptr;
+    if (ulFlags & ~(MAPI_CREATE | MAPI_MODIFY | MAPI_DEFERRED_ERRORS | MAPI_BEST_ACCESS)) {
+        failure = "OpenProperty: unknown flags.";
+        return MAPI_E_UNKNOWN_FLAGS;
+    }
+    if (!sameIid(*lpiid, IID_IStream) && !sameIid(*lpiid, IID_ISequentialStream)) {
+        failure = "OpenProperty: this property opens only as an IStream.";
+        return MAPI_E_INTERFACE_NOT_SUPPORTED;
+    }
+    *lppUnk = new BytesStream(std::move(bytes));
+    return S_OK;
+}
 
 HRESULT openPropertyStream(const PropertyBag& properties, ULONG tag, LPCIID lpiid, ULONG ulFlags, bool writable,
                            std::function<void(const Property&)> onCommit, LPUNKNOWN* lppUnk, std::string& failure) {

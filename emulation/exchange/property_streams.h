@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emulation/core/properties.h"
+#include "emulation/exchange/stored_message.h"
 
 namespace mapiemu {
 
@@ -15,5 +16,10 @@ namespace mapiemu {
 // it; `failure` explains a failed result.
 HRESULT openPropertyStream(const PropertyBag& properties, ULONG tag, LPCIID lpiid, ULONG ulFlags, bool writable,
                            std::function<void(const Property&)> onCommit, LPUNKNOWN* lppUnk, std::string& failure);
+
+// The same for a binary whose bytes are still in the message file: read-only,
+// read from the file as the caller reads the stream.
+HRESULT openBytesStream(std::shared_ptr<const AttachmentBytes> bytes, LPCIID lpiid, ULONG ulFlags,
+                        LPUNKNOWN* lppUnk, std::string& failure);
 
 }  // namespace mapiemu

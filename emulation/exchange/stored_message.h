@@ -3,6 +3,9 @@
 // ticks). The MAPI objects translate between this and their properties.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +33,23 @@ struct StoredRecipient {
     StoredAddress address;
 };
 
+// Bytes of an attachment that stay where they are (in the message file)
+// until someone reads them. Thread-safe.
+class AttachmentBytes {
+public:
+    virtual ~AttachmentBytes() = default;
+    virtual std::uint64_t size() const = 0;
+    // Up to `count` bytes from `offset` into `into`; false when they cannot be read.
+    virtual bool read(std::uint64_t offset, char* into, size_t count, size_t& got) const = 0;
+    // All of them; empty when they cannot be read.
+    std::string all() const;
+};
+
 struct StoredAttachment {
     std::optional<std::string> fileName;  // absent for an attached message
     std::string mimeType = "application/octet-stream";
     std::string data;                     // the bytes; an attached message as RFC 5322 text
+    std::shared_ptr<const AttachmentBytes> bytes;  // in place of `data`, still in the file
     bool embeddedMessage = false;
     std::vector<StoredProperty> properties;
 };
@@ -51,6 +67,17 @@ struct StoredMessage {
 };
 
 // Whether the type of a tag is one that StoredProperty can keep.
-bool isStorablePropertyType(ULONG tag);
+inline bool isStorablePropertyType(ULONG tag) {
+    switch (PROP_TYPE(tag)) {
+        case PT_I2:
+        case PT_LONG:
+        case PT_BOOLEAN:
+        case PT_SYSTIME:
+        case PT_I8:
+        case PT_STRING8:
+        case PT_BINARY: return true;
+        default: return false;
+    }
+}
 
 }  // namespace mapiemu

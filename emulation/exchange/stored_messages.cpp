@@ -47,10 +47,8 @@ std::string directoryKeyOf(const Directory& directory) {
 CachedMessage summaryOf(const MaildirMessage& file) {
     CachedMessage cached;
     cached.version = file.version;
-    std::string contents;
-    bool complete = true;
-    StoredMessage summary;
-    if (readWholeFile(file.file, contents)) summary = parseMessageSummary(contents, complete);
+    bool complete = true, readable = false;
+    StoredMessage summary = loadMessageSummary(file.file, complete, readable);
     cached.summary = std::make_shared<const StoredMessage>(std::move(summary));
     cached.complete = complete;
     return cached;
@@ -133,9 +131,8 @@ ContentsCache& contentsCache() {
 
 StoredMessage loadStoredMessage(const MaildirMessage& file) {
     if (std::shared_ptr<const StoredMessage> listed = contentsCache().completeMessage(file)) return *listed;
-    std::string contents;
-    if (!readWholeFile(file.file, contents)) return StoredMessage{};
-    return parseMessageFile(contents);
+    bool readable = false;
+    return loadMessageFile(file.file, readable);
 }
 
 TableRows contentsRowsOf(const LogonContext& context, const StoreLocation& store, StoreFolder folder, bool writable) {
