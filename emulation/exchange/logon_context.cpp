@@ -1,5 +1,7 @@
 #include "emulation/exchange/logon_context.h"
 
+#include "emulation/exchange/mailbox_list.h"
+
 namespace mapiemu {
 
 std::vector<StoreLocation> LogonContext::stores() const {
@@ -53,14 +55,14 @@ std::string LogonContext::displayNameOf(const StoreLocation& store) const {
 
 std::optional<MailboxAccount> LogonContext::mailbox() const {
     if (!exchange) return std::nullopt;
-    return exchange->server.findMailbox(exchange->alias);
+    return currentMailbox(exchange->server, exchange->alias);
 }
 
 Directory LogonContext::directory() const {
     if (!exchange) return Directory();
     std::vector<MailboxAccount> mailboxes;
     std::vector<BrokenMailbox> broken;
-    exchange->server.scan(&mailboxes, &broken);
+    scanMailboxes(exchange->server, &mailboxes, &broken);
     return Directory(exchange->server.name(), std::move(mailboxes), std::move(broken));
 }
 

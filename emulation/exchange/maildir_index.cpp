@@ -223,6 +223,7 @@ public:
     }
 
     std::mutex& lock() { return lock_; }
+    bool knows(const fs::path& directory) const { return folders_.count(directory.string()) != 0; }
 
 private:
     void adoptAfterFork() {
@@ -304,6 +305,28 @@ private:
     std::unordered_map<int, std::vector<std::pair<FolderIndex*, int>>> watchers_;
 };
 
+// The message by its name without an index: new/NAME, then the cur/ file
+// whose name starts with NAME and the info separator.
+std::optional<MaildirMessage> probeFor(const fs::path& directory, const std::string& uniqueName) {
+    fs::path fresh = directory / kPartNames[0];
+    struct stat status {};
+    if (::stat((fresh / uniqueName).c_str(), &status) == 0)
+        if (std::optional<MaildirMessage> message = messageOf(fresh, 0, uniqueName, status)) return message;
+    fs::path seen = directory / kPartNames[1];
+    std::optional<MaildirMessage> found;
+    if (DIR* listing = ::opendir(seen.c_str())) {
+        std::string prefix = uniqueName + ":";
+        while (dirent* entry = ::readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name.compare(0, prefix.size(), prefix) != 0) continue;
+            if (::fstatat(::dirfd(listing), entry->d_name, &status, 0) == 0)
+                if ((found = messageOf(seen, 1, name, status))) break;
+        }
+        ::closedir(listing);
+    }
+    return found;
+}
+
 FolderIndexes& folderIndexes() {
     static FolderIndexes* indexes = new FolderIndexes;  // outlives every static user
     return *indexes;
@@ -321,6 +344,9 @@ MaildirSnapshot maildirSnapshot(const fs::path& directory) {
 std::optional<MaildirMessage> maildirMessage(const fs::path& directory, const std::string& uniqueName) {
     FolderIndexes& indexes = folderIndexes();
     std::lock_guard<std::mutex> guard(indexes.lock());
+    // A process that has not listed the folder (mapiemu deliver looking at
+    // what it delivered) looks for the one file, not at the whole folder.
+    if (!indexes.knows(directory)) return probeFor(directory, uniqueName);
     const MaildirMessage* message = indexes.look(directory).find(uniqueName);
     if (!message) return std::nullopt;
     return *message;
