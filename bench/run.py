@@ -84,7 +84,11 @@ def setup():
 
 
 def pelmora_jar():
-    return os.path.join(BUILD, "java", "pelmora.jar")
+    jars = [jar for jar in glob.glob(os.path.join(BUILD, "java", "pelmora-*.jar"))
+            if not jar.endswith(("-sources.jar", "-javadoc.jar", "-tests.jar", "-demo.jar"))]
+    if not jars:
+        sys.exit("bench: no pelmora-<version>.jar in " + os.path.join(BUILD, "java"))
+    return sorted(jars)[-1]
 
 
 def java(mode, root, *arguments):

@@ -1,5 +1,6 @@
 #include "emulation/exchange/attachment_object.h"
 
+#include "emulation/exchange/base64_bytes.h"
 #include "emulation/exchange/message_object.h"
 #include "emulation/exchange/property_streams.h"
 
@@ -75,7 +76,16 @@ HRESULT AttachmentObject::OpenProperty(ULONG ulPropTag, LPCIID lpiid, ULONG, ULO
     if (changes && writable_) takeInBytes();
     HRESULT result = openPropertyStream(
         attachmentPropertiesOf(content_, true), ulPropTag, lpiid, ulFlags, writable_,
-        [self = heldReference(this)](const Property& value) { self->content_.properties.set(value); }, lppUnk,
+        [self = heldReference(this)](const Property& value) {
+            if (value.tag == PR_ATTACH_DATA_BIN) {
+                // Held once from here on, however often the message is copied.
+                self->content_.bytes = std::make_shared<BytesInMemory>(value.bytes);
+                self->content_.properties.remove(PR_ATTACH_DATA_BIN);
+            } else {
+                self->content_.properties.set(value);
+            }
+        },
+        lppUnk,
         failure);
     return FAILED(result) ? fail(result, failure) : planned;
 }

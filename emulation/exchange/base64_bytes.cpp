@@ -91,6 +91,12 @@ std::string AttachmentBytes::all() const {
     return bytes;
 }
 
+bool BytesInMemory::read(std::uint64_t offset, char* into, size_t count, size_t& got) const {
+    got = offset >= bytes_.size() ? 0 : static_cast<size_t>(std::min<std::uint64_t>(count, bytes_.size() - offset));
+    if (got) std::memcpy(into, bytes_.data() + offset, got);
+    return true;
+}
+
 bool BytesInFile::rewind() const {
     encodedAt_ = 0;
     decodedAt_ = 0;

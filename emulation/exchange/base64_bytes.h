@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "emulation/exchange/message_layout.h"
 #include "emulation/exchange/stored_message.h"
@@ -26,6 +27,18 @@ public:
 private:
     std::uint32_t bits_ = 0;
     int count_ = 0;  // sextets of the quad under way
+};
+
+// Bytes a client wrote into an attachment, held once however often the
+// message is copied and composed.
+class BytesInMemory : public AttachmentBytes {
+public:
+    explicit BytesInMemory(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    bool read(std::uint64_t offset, char* into, size_t count, size_t& got) const override;
+
+private:
+    std::string bytes_;
 };
 
 // The content of a part as it lies in its open file, decoded as it is read.

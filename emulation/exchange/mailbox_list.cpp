@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A change within this long of a reading may share its time stamp, so what
-// was read then is not kept.
-constexpr std::int64_t kSettledNanoseconds = 1000000000;
+// A change within this long of a reading may share its time stamp (file
+// times come from a clock that ticks every few milliseconds), so what was
+// read then is not kept.
+constexpr std::int64_t kSettledNanoseconds = 100000000;
 
 struct FileState {
     bool present = false;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "emulation/exchange/base64_bytes.h"
+#include "emulation/exchange/gmime_streams.h"
 #include "emulation/exchange/message_codec.h"
 #include "emulation/exchange/message_layout.h"
 #include "emulation/win32/code_page.h"
@@ -287,7 +288,15 @@ GMimeObject* newAttachmentPart(const StoredAttachment& attachment) {
         setUtf8Parameter(g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))),
                          "name");
     }
-    setContent(part, attachment.bytes ? attachment.bytes->all() : attachment.data);
+    if (attachment.bytes) {
+        // Read where they are while GMime encodes them.
+        GObjectRef<GMimeStream> stream(newBytesStream(attachment.bytes));
+        GObjectRef<GMimeDataWrapper> content(
+            g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+        g_mime_part_set_content(part, content.get());
+    } else {
+        setContent(part, attachment.data);
+    }
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     setPropertyHeaders(GMIME_OBJECT(part), attachment.properties);
     return GMIME_OBJECT(part);
@@ -513,9 +522,15 @@ std::string composeMessageFile(const StoredMessage& message) {
         g_mime_message_set_mime_part(mime.get(), GMIME_OBJECT(mixed.get()));
     }
 
-    GObjectRef<GMimeStream> out(g_mime_stream_mem_new());
+    // Written straight into the text it returns, sized for base64 at once.
+    std::string text;
+    size_t expected = 64 * 1024 + message.body.value_or(std::string()).size();
+    for (const StoredAttachment& attachment : message.attachments)
+        expected += (attachment.bytes ? static_cast<size_t>(attachment.bytes->size()) : attachment.data.size()) / 57 * 78;
+    text.reserve(expected);
+    GObjectRef<GMimeStream> out(newStringSink(text));
     g_mime_object_write_to_stream(top, nullptr, out.get());
-    return bytesOfStream(out.get());
+    return text;
 }
 
 namespace {

@@ -181,7 +181,8 @@ PropertyBag messagePropertiesOf(const MessageContent& content, const MessagePlac
     if (!place.file) {
         for (const Property& property : content.properties.all()) size += static_cast<ULONG>(property.bytes.size());
         for (const AttachmentContent& attachment : content.attachments)
-            size += static_cast<ULONG>(binaryOf(attachment.properties, PR_ATTACH_DATA_BIN).size());
+            size += static_cast<ULONG>(attachment.bytes ? attachment.bytes->size()
+                                                        : binaryOf(attachment.properties, PR_ATTACH_DATA_BIN).size());
     }
     properties.set(Property::integer(PR_MESSAGE_SIZE, static_cast<LONG>(size)));
     if (place.file) properties.set(Property::systime(PR_MESSAGE_DELIVERY_TIME, place.file->deliveryTime));
