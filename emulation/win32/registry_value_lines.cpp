@@ -17,10 +17,6 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    return text.size() >= prefix.size() && equalAnsiIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 std::vector<BYTE> bytesOfUtf16(const std::u16string& text) {
     std::vector<BYTE> bytes;
     bytes.reserve(text.size() * 2);
