@@ -348,9 +348,11 @@ bool HiveDocument::removeSubkey(RegistryKeyNode& parent, const std::string& name
 void HiveDocument::setValue(RegistryKeyNode& key, RegistryValueEntry value) {
     readValues(key);
     std::string folded = upperCaseUtf8(value.name);
-    bool present = key.value(value.name) != nullptr;
-    std::string written = valueLineOf(value, lineEnd_.c_str());
+    std::string name = value.name;
+    bool present = key.value(name) != nullptr;
     key.setValue(std::move(value));
+    // A value set again keeps the spelling of its name, as on Windows.
+    std::string written = valueLineOf(*key.value(name), lineEnd_.c_str());
 
     KeySections& own = sectionsOf(key);
     if (present) {

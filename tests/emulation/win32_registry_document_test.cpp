@@ -111,9 +111,9 @@ TEST(HiveDocument, AnEditChangesOnlyTheLinesOfWhatItChanges) {
     };
     auto mailKey = [](HiveDocument& hive) -> RegistryKeyNode& { return *hive.editableKey({"Mail"}); };
     const Case cases[] = {
-        {"a changed value is rewritten where it was",
+        {"a changed value is rewritten where it was, its name spelt as before",
          [&](HiveDocument& hive) { hive.setValue(mailKey(hive), textValue("b", "new")); },
-         kHeader + "; kept\r\n[HKEY_CURRENT_USER\\Mail]\r\n\"A\"=DWORD:0000002A\r\ngarbage\\\r\n\"b\"=\"new\"\r\n"
+         kHeader + "; kept\r\n[HKEY_CURRENT_USER\\Mail]\r\n\"A\"=DWORD:0000002A\r\ngarbage\\\r\n\"B\"=\"new\"\r\n"
                    "; about the next key\r\n\r\n[HKEY_CURRENT_USER\\Mail\\Sub]\r\n\r\n[HKEY_CURRENT_USER\\Zeta]\r\n"},
         {"a new value follows the last one, before the comment on the next key",
          [&](HiveDocument& hive) { hive.setValue(mailKey(hive), textValue("C", "three")); },
