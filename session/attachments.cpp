@@ -80,11 +80,8 @@ private:
 
 // Every attachment was tried; now the first that could not be written fails
 // the operation.
-void reportUnwrittenFile(ErrorSource& errors, const OwnedText& unwrittenPath) {
-    if (!unwrittenPath) return;
-    std::string detail = "Unable to write " + *unwrittenPath;
-    errors.setDetail(detail.c_str());
-    throw static_cast<int>(kAttachmentProblem);
+void reportUnwrittenFile(MapiSession& session, const OwnedText& unwrittenPath) {
+    if (unwrittenPath) session.fail(kAttachmentProblem, "Unable to write " + *unwrittenPath);
 }
 
 }  // namespace
@@ -96,14 +93,13 @@ void MapiSession::openAttachmentRows(int index, const char* operationName, RowSe
     openRowMessage(index, MAPI_MODIFY, openMessage, "OpenEntry", kAttachmentProblem);
 
     MapiObject<IMAPITable> attachmentTable;
-    lastResult = openMessage->GetAttachmentTable(MAPI_DEFERRED_ERRORS, attachmentTable.put());
-    reportMapiError("GetAttachmentTable", kAttachmentProblem);
+    check(openMessage->GetAttachmentTable(MAPI_DEFERRED_ERRORS, attachmentTable.put()), "GetAttachmentTable",
+          kAttachmentProblem);
 
-    lastResult = attachmentTable->SetColumns(attachmentColumns(), TBL_BATCH);
-    reportMapiError("SetColumns", kAttachmentProblem);
+    check(attachmentTable->SetColumns(attachmentColumns(), TBL_BATCH), "SetColumns", kAttachmentProblem);
 
-    lastResult = HrQueryAllRows(attachmentTable.get(), attachmentColumns(), nullptr, nullptr, 0, attachmentRows.put());
-    reportMapiError("HrQueryAllRows", kAttachmentProblem);
+    check(HrQueryAllRows(attachmentTable.get(), attachmentColumns(), nullptr, nullptr, 0, attachmentRows.put()),
+          "HrQueryAllRows", kAttachmentProblem);
 
     attachmentText.reset();
 }
@@ -133,32 +129,23 @@ std::string MapiSession::saveAttachment(ULONG attachmentNumber, const char* file
 
     MapiObject<IAttach> attachment;
     lastResult = openMessage->OpenAttach(attachmentNumber, nullptr, MAPI_DEFERRED_ERRORS, attachment.put());
-    if (FAILED(lastResult)) {
-        setDetail("OpenAttach");
-        failedCallResult = lastResult;
-        throw static_cast<int>(kAttachmentProblem);
-    }
+    // The call's name alone, as it has always read.
+    if (FAILED(lastResult)) fail(kAttachmentProblem, "OpenAttach", lastResult);
 
     MapiObject<IStream> dataStream;
-    lastResult =
-        attachment->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_DEFERRED_ERRORS, dataStream.putUnknown());
-    reportMapiError("OpenProperty", kAttachmentProblem);
+    check(attachment->OpenProperty(PR_ATTACH_DATA_BIN, &IID_IStream, 0, MAPI_DEFERRED_ERRORS, dataStream.putUnknown()),
+          "OpenProperty", kAttachmentProblem);
 
     STATSTG streamStatus = {};
-    lastResult = dataStream->Stat(&streamStatus, STATFLAG_NONAME);
-    reportMapiError("Stat", kAttachmentProblem);
+    check(dataStream->Stat(&streamStatus, STATFLAG_NONAME), "Stat", kAttachmentProblem);
     DWORD size = streamStatus.cbSize.LowPart;
 
     std::optional<LocalMemory> data;
     ULONG bytesRead = 0;
     if (size > 0) {
         data.emplace(size);
-        if (!*data) {
-            setDetail("LocalAlloc");
-            throw static_cast<int>(kAttachmentProblem);
-        }
-        lastResult = dataStream->Read(data->get(), size, &bytesRead);
-        reportMapiError("Read", kAttachmentProblem);
+        if (!*data) fail(kAttachmentProblem, "LocalAlloc");
+        check(dataStream->Read(data->get(), size, &bytesRead), "Read", kAttachmentProblem);
     }
 
     if (!writeWholeFile(target->path, data ? data->get() : nullptr, bytesRead) && !unwrittenPath) {
@@ -167,22 +154,29 @@ std::string MapiSession::saveAttachment(ULONG attachmentNumber, const char* file
     return target->fileName;
 }
 
+// One row of a getAttachment: saved when it has both a file name and a
+// number (an embedded message has neither), its name as written joining the
+// returned text either way.
+void MapiSession::saveAttachmentRow(const SRow& row, const char* directory, std::vector<std::string>& takenNames,
+                                    OwnedText& unwrittenPath) {
+    LONG number = attachmentNumber(row);
+    const char* fileName = attachmentFileName(row);
+    if (fileName && *fileName && number >= 0) {
+        appendAttachmentName(
+            saveAttachment(static_cast<ULONG>(number), fileName, directory, takenNames, unwrittenPath).c_str());
+    } else if (fileName) {
+        appendAttachmentName(fileName);
+    }
+}
+
 const char* MapiSession::getAttachment(int index, const char* directory) {
     RowSet attachmentRows;
     openAttachmentRows(index, "getAttachment", attachmentRows);
 
     OwnedText unwrittenPath;
     std::vector<std::string> takenNames;
-    for (ULONG row = 0; row < attachmentRows.count(); ++row) {
-        LONG number = attachmentNumber(attachmentRows[row]);
-        const char* fileName = attachmentFileName(attachmentRows[row]);
-        if (fileName && *fileName && number >= 0) {
-            appendAttachmentName(
-                saveAttachment(static_cast<ULONG>(number), fileName, directory, takenNames, unwrittenPath).c_str());
-        } else if (fileName) {
-            appendAttachmentName(fileName);
-        }
-    }
+    for (ULONG row = 0; row < attachmentRows.count(); ++row)
+        saveAttachmentRow(attachmentRows[row], directory, takenNames, unwrittenPath);
     reportUnwrittenFile(*this, unwrittenPath);
     return textOrNull(attachmentText);
 }
@@ -193,18 +187,9 @@ const char* MapiSession::getAttachment(int index, int position, const char* dire
     if (attachmentRows.count() == 0) return textOrNull(attachmentText);
     checkIndex(position, static_cast<int>(attachmentRows.count()));
 
-    const SRow& row = attachmentRows[static_cast<ULONG>(position)];
-    LONG number = attachmentNumber(row);
-    const char* fileName = attachmentFileName(row);
-
     OwnedText unwrittenPath;
     std::vector<std::string> takenNames;
-    if (fileName && *fileName && number >= 0) {
-        appendAttachmentName(
-            saveAttachment(static_cast<ULONG>(number), fileName, directory, takenNames, unwrittenPath).c_str());
-    } else if (fileName) {
-        appendAttachmentName(fileName);
-    }
+    saveAttachmentRow(attachmentRows[static_cast<ULONG>(position)], directory, takenNames, unwrittenPath);
     reportUnwrittenFile(*this, unwrittenPath);
     return textOrNull(attachmentText);
 }

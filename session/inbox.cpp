@@ -48,8 +48,10 @@ void MapiSession::openRowMessage(int index, ULONG flags, MapiObject<IMessage>& m
     const SPropValue* entryId = columnValue(inboxRows[static_cast<ULONG>(index)], kEntryIdColumn, PR_ENTRYID);
     ULONG objectType = 0;
     if (!entryId) {
+        // A row without its identifier fails as the open would.
         message.reset();
         check(MAPI_E_INVALID_ENTRYID, label, code);
+        return;
     }
     check(defaultStore->OpenEntry(entryId->Value.bin.cb, reinterpret_cast<LPENTRYID>(entryId->Value.bin.lpb), nullptr,
                                   flags, &objectType, message.putUnknown()),

@@ -103,8 +103,6 @@ public:
     // The result becomes lastResult; a failure (a negative result: warnings
     // pass) fails with "label result-text".
     void check(HRESULT result, const char* label, int code);
-    // check on lastResult itself.
-    void reportMapiError(const char* label, int code) { check(lastResult, label, code); }
     // The result of the MAPI call whose failure ended the last operation, if
     // one did; the bridge clears it before each operation.
     std::optional<HRESULT> failureResult() const { return failedCallResult; }
@@ -132,6 +130,8 @@ private:
     void appendAttachmentName(const char* fileName);
     std::string saveAttachment(ULONG attachmentNumber, const char* fileName, const char* directory,
                                std::vector<std::string>& takenNames, OwnedText& unwrittenPath);
+    void saveAttachmentRow(const SRow& row, const char* directory, std::vector<std::string>& takenNames,
+                           OwnedText& unwrittenPath);
     void collectRecipientNames(int index, const LONG* recipientType);
     OwnedText readBody(int index);
     const SRow& receivedRow(int index);
