@@ -8,7 +8,8 @@ import java.io.File;
  * workstation MAPIEMU_ROOT names (prepared by bench/run):
  *   accessors              getSubject, getSenderName, isUnread against the JNI floor
  *   listing                the first and a second JNIread with every subject and sender
- *   operations COUNT       getBody, setReadFlag, attachments, recipients, deleteMessage per call
+ *   operations COUNT [SHIFT]  getBody, setReadFlag, attachments, recipients, deleteMessage per call,
+ *                          on COUNT messages spread over the Inbox (SHIFT moves them on)
  *   bigread                JNIread of an Inbox of one message with a large attachment
  *   attachment DIRECTORY   JNIgetAttachment of that message into DIRECTORY
  *   send FILE...           JNIsend to bob, carol and dave with the files attached
@@ -24,7 +25,7 @@ public final class PelmoraBench {
         switch (args[0]) {
             case "accessors": accessors(); break;
             case "listing": listing(); break;
-            case "operations": operations(Integer.parseInt(args[1])); break;
+            case "operations": operations(Integer.parseInt(args[1]), args.length > 2 ? Integer.parseInt(args[2]) : 0); break;
             case "bigread": bigRead(); break;
             case "attachment": attachment(args[1]); break;
             case "send": send(args); break;
@@ -84,11 +85,11 @@ public final class PelmoraBench {
     }
 
     // Each operation on `samples` different messages spread over the Inbox.
-    private static void operations(int samples) {
+    private static void operations(int samples, int shift) {
         Mapi.JNIread();
         int count = Mapi.JNIgetMessageCountAll();
         int[] indexes = new int[samples];
-        for (int k = 0; k < samples; k++) indexes[k] = (int) ((long) k * count / samples);
+        for (int k = 0; k < samples; k++) indexes[k] = (int) (((long) k * count / samples + shift) % count);
         // Warm-up on other messages, so the JIT and the caches have run once.
         for (int k = 0; k < Math.min(50, samples); k++) sink = Mapi.JNIgetBody(indexes[k] + 1 < count ? indexes[k] + 1 : 0);
         Measure.result("body", Measure.nanosPer(samples, () -> { for (int index : indexes) sink = Mapi.JNIgetBody(index); }), "ns");
