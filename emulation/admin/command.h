@@ -2,6 +2,7 @@
 // registers its commands with a static AdminCommandRegistration.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,13 @@ public:
 };
 
 const std::vector<AdminCommand>& adminCommands();
+
+// A file named on mapiemu's command line, as the shell it was typed in means
+// it: a Windows path ("C:\mail\a.eml") on the workstation's drives, any other
+// a host path.
+std::filesystem::path hostPathOfArgument(const std::string& argument);
+
+// The same file as a Windows path: a host path becomes its Z: path.
+std::string windowsPathOfArgument(const std::string& argument);
 
 }  // namespace mapiemu::admin

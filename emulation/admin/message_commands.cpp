@@ -39,7 +39,7 @@ int deliver(const std::vector<std::string>& arguments) {
     if (words.size() != 3) return badInput("deliver", "usage: deliver SERVER ALIAS FILE.eml [--read]");
     MailboxAccount mailbox = existingMailbox(words[0], words[1]);
     std::string contents;
-    if (!readWholeFile(hostPathOf(words[2]), contents))
+    if (!readWholeFile(hostPathOfArgument(words[2]), contents))
         return badInput("deliver", "cannot read the message file \"" + words[2] + "\"");
     deliverMessage(words[0], words[1], contents, read);
     std::printf("Delivered %s to the Inbox of %s%s.\n", words[2].c_str(), mailbox.alias.c_str(),

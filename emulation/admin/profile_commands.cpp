@@ -18,7 +18,7 @@ const char* const kUsage =
     "      first profile becomes the default\n"
     "  profile add NAME --pst PATH\n"
     "      make a MAPI profile with a Personal Folders service (MSPST MS) keeping\n"
-    "      its folders at PATH (C:\\... or a host path)\n"
+    "      its folders at PATH (C:\\..., or a host path, kept as its Z:\\ path)\n"
     "  profile list\n"
     "      one line per profile (the default one marked), then its services\n"
     "  profile remove NAME\n"
@@ -41,9 +41,10 @@ int addProfile(const std::vector<std::string>& arguments) {
         std::printf("Made the profile \"%s\" for the mailbox %s on %s.\n", arguments[0].c_str(), arguments[3].c_str(),
                     arguments[2].c_str());
     } else {
-        addPersonalFoldersProfile(arguments[0], arguments[2]);
-        std::printf("Made the profile \"%s\" with the Personal Folders at %s.\n", arguments[0].c_str(),
-                    arguments[2].c_str());
+        // MAPI keeps a Windows path; a host file is reached through Z:.
+        std::string path = windowsPathOfArgument(arguments[2]);
+        addPersonalFoldersProfile(arguments[0], path);
+        std::printf("Made the profile \"%s\" with the Personal Folders at %s.\n", arguments[0].c_str(), path.c_str());
     }
     return 0;
 }

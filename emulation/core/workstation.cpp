@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "emulation/core/process_directory.h"
 #include "emulation/core/stock_service_file.h"
 #include "emulation/win32/code_page.h"
 
@@ -86,24 +87,9 @@ private:
     int descriptor_;
 };
 
-bool isDriveLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 constexpr char kHostDrive = 'z';
 
 char lowerDriveLetter(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The drive of the current directory when it lies on one, else C:.
-char currentDriveLetter(const fs::path& root) {
-    std::error_code error;
-    fs::path current = fs::current_path(error);
-    fs::path canonicalRoot = fs::weakly_canonical(root, error);
-    if (error) return 'c';
-    auto relative = current.lexically_relative(canonicalRoot);
-    if (relative.empty()) return 'c';
-    std::string first = relative.begin()->string();
-    if (first.size() == 7 && first.compare(0, 6, "drive_") == 0 && isDriveLetter(first[6])) return first[6];
-    return 'c';
-}
 
 std::vector<std::string> pathComponents(const std::string& path) {
     std::vector<std::string> components;
@@ -213,17 +199,10 @@ bool ensureWorkstation(const fs::path& root) {
 }
 
 fs::path hostPathOf(const std::string& windowsPath) {
-    std::string path = utf8OfAnsi(windowsPath);
-    if (path.size() >= 2 && isDriveLetter(path[0]) && path[1] == ':')
-        return drivePath(workstationRoot(), path[0], pathComponents(path.substr(2)));
-    if (!path.empty() && path[0] == '/') return path;
-    if (!path.empty() && path[0] == '\\') {
-        fs::path root = workstationRoot();
-        return drivePath(root, currentDriveLetter(root), pathComponents(path));
-    }
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
+    // Made absolute against the process's emulated current directory, so no
+    // path climbs out of a drive and none means the host's own directory.
+    std::string path = absoluteWindowsPath(utf8OfAnsi(windowsPath));
+    return drivePath(workstationRoot(), path[0], pathComponents(path.substr(2)));
 }
 
 bool writeFileAtomically(const fs::path& path, const std::string& contents) {

@@ -27,8 +27,9 @@ bool ensureWorkstation(const std::filesystem::path& root);
 
 // "X:\a\b" -> <root>/drive_x/a/b (either separator, drive letter in lower
 // case), except Z:, which is the host's "/" as on Wine ("Z:\tmp\a" ->
-// /tmp/a); an absolute POSIX path unchanged; anything else as given (relative to
-// the current directory). The path is in the ANSI code page, as the A
+// /tmp/a). Any other path is made absolute first against the emulated
+// process's current directory (process_directory.h), so "/tmp/a" is on the
+// current drive, as on Windows. The path is in the ANSI code page, as the A
 // functions take it. Below a drive, names match an existing file or folder
 // without regard to case, and ".." stops at the drive's root.
 std::filesystem::path hostPathOf(const std::string& windowsPath);

@@ -50,10 +50,15 @@ bool hasBccEntry(const StoredMessage& message, const std::string& smtpAddress) {
     return false;
 }
 
-// A file that appears whole or not at all; its temporary name lies in a
-// hidden folder beside it, where the next writer removes what a dead one left.
-bool writeWhole(const fs::path& file, const std::string& contents) {
-    std::optional<TemporaryFile> temporary = TemporaryFile::create(file.parent_path() / ".tmp", file.filename().string());
+fs::path spoolOf(const ExchangeServer& server) { return server.directory() / ".spool"; }
+
+// A file that appears whole or not at all. outbound/ holds nothing but mail,
+// so its temporary name lies in the spool's folder for them, where the next
+// writer removes what a dead one left.
+bool writeWhole(const ExchangeServer& server, const fs::path& file, const std::string& contents) {
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    std::optional<TemporaryFile> temporary = TemporaryFile::create(spoolOf(server) / "tmp", file.filename().string());
     return temporary && temporary->write(contents) && temporary->renameTo(file);
 }
 
@@ -164,7 +169,7 @@ bool deliver(const ExchangeServer& server, const LogonContext& context, const Su
         if (fs::exists(file, error)) continue;
         StoredMessage copy = copyFor(delivered, hasBccEntry(delivered, outbound[i]) ? outbound[i] : std::string());
         copy.deliveredTo = outbound[i];
-        if (!writeWhole(file, composeMessageFile(copy))) {
+        if (!writeWhole(server, file, composeMessageFile(copy))) {
             failure = "The message could not be handed to the SMTP connector.";
             return false;
         }
@@ -196,8 +201,6 @@ bool deliver(const ExchangeServer& server, const LogonContext& context, const Su
     }
     return true;
 }
-
-fs::path spoolOf(const ExchangeServer& server) { return server.directory() / ".spool"; }
 
 // The logon a dead sender had, as far as filing its submitted message needs it.
 void describeLogonOf(const ExchangeServer& server, const Submission& submission, LogonContext& context) {

@@ -1,12 +1,14 @@
-// GetCurrentDirectoryA and SetCurrentDirectoryA: the process's own current
-// directory, shown as a drive path when it lies on a drive of the workstation.
-#include <unistd.h>
+// GetCurrentDirectoryA and SetCurrentDirectoryA: the emulated process's own
+// current directory (emulation/core/process_directory.h), a Windows path;
+// the host's current directory stays as it is.
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "emulation/core/call_log.h"
+#include "emulation/core/process_directory.h"
 #include "emulation/core/workstation.h"
 #include "emulation/win32/code_page.h"
 #include "emulation/win32/thread_error.h"
@@ -16,27 +18,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// <root>/drive_x/a/b is "X:\a\b"; any other directory its POSIX path.
-std::string windowsFormOf(const fs::path& directory) {
-    std::error_code error;
-    fs::path root = fs::weakly_canonical(mapiemu::workstationRoot(), error);
-    if (error) return directory.string();
-    fs::path relative = directory.lexically_relative(root);
-    if (relative.empty() || *relative.begin() == "..") return directory.string();
-    std::string drive = relative.begin()->string();
-    if (drive.size() != 7 || drive.compare(0, 6, "drive_") != 0 || drive[6] < 'a' || drive[6] > 'z')
-        return directory.string();
-    std::string path(1, static_cast<char>(drive[6] - 'a' + 'A'));
-    path += ":";
-    auto name = relative.begin();
-    for (++name; name != relative.end(); ++name)
-        if (!name->empty() && *name != ".") path += "\\" + name->string();
-    return path.size() == 2 ? path + "\\" : path;
+bool isDirectory(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-bool isDirectory(const fs::path& path) {
-    std::error_code error;
-    return fs::is_directory(path, error);
+// "C:\users\me" as the folders are spelt: the host path's last names are
+// the Windows path's names, each matched without regard to case.
+std::string spelledAsOnDisk(const std::string& absolute, const fs::path& host) {
+    size_t names = 0;
+    for (size_t i = 3; i <= absolute.size(); ++i)
+        if (i == absolute.size() || absolute[i] == '\\') names += i > 3 ? 1 : 0;
+    std::vector<std::string> spelled;
+    fs::path rest = host;
+    for (size_t i = 0; i < names && rest.has_filename(); ++i, rest = rest.parent_path())
+        spelled.insert(spelled.begin(), rest.filename().string());
+    std::string path = absolute.substr(0, 2);
+    for (const std::string& name : spelled) path += "\\" + name;
+    return spelled.empty() ? path + "\\" : path;
 }
 
 }  // namespace
@@ -45,13 +44,7 @@ extern "C" {
 
 DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
     mapiemu::noteCall("GetCurrentDirectoryA");
-    std::error_code error;
-    fs::path current = fs::current_path(error);
-    if (error) {
-        mapiemu::setThreadError(mapiemu::win32ErrorOfErrno(error.value()));
-        return 0;
-    }
-    std::string path = mapiemu::ansiOfUtf8(windowsFormOf(current));
+    std::string path = mapiemu::ansiOfUtf8(mapiemu::currentDirectory());
     // Too small a buffer gets the size it needs, NUL included.
     if (!lpBuffer || nBufferLength < path.size() + 1) return static_cast<DWORD>(path.size() + 1);
     std::memcpy(lpBuffer, path.c_str(), path.size() + 1);
@@ -64,16 +57,18 @@ BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
         mapiemu::setThreadError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    fs::path path = mapiemu::hostPathOf(lpPathName);
-    if (::chdir(path.c_str()) == 0) return TRUE;
-    int failure = errno;
+    std::string absolute = mapiemu::absoluteWindowsPath(mapiemu::utf8OfAnsi(lpPathName));
+    fs::path host = mapiemu::hostPathOf(mapiemu::ansiOfUtf8(absolute));
+    if (isDirectory(host)) {
+        mapiemu::setCurrentDirectory(spelledAsOnDisk(absolute, host));
+        return TRUE;
+    }
     std::error_code error;
-    DWORD code = mapiemu::win32ErrorOfErrno(failure);
-    if (fs::exists(path, error) && !isDirectory(path))
+    DWORD code = ERROR_PATH_NOT_FOUND;
+    if (fs::exists(host, error))
         code = ERROR_DIRECTORY;
-    else if (failure == ENOENT || failure == ENOTDIR)
-        code = isDirectory(path.parent_path().empty() ? "." : path.parent_path()) ? ERROR_FILE_NOT_FOUND
-                                                                                  : ERROR_PATH_NOT_FOUND;
+    else if (isDirectory(host.parent_path()))
+        code = ERROR_FILE_NOT_FOUND;
     mapiemu::setThreadError(code);
     return FALSE;
 }

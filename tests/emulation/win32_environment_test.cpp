@@ -21,16 +21,6 @@ std::string hostPath(const char* windowsPath) {
     return std::string(buffer, length);
 }
 
-// Restores the process's current directory when the test ends.
-class CurrentDirectoryGuard {
-public:
-    CurrentDirectoryGuard() : saved_(std::filesystem::current_path()) {}
-    ~CurrentDirectoryGuard() { std::filesystem::current_path(saved_); }
-
-private:
-    std::filesystem::path saved_;
-};
-
 TEST(Win32Environment, VariablesWithoutRegardToCaseAndTheWorkstationsOwn) {
     ::unsetenv("SYSTEMROOT");
     ::setenv("PelmoraProbe", "caf\xC3\xA9", 1);
@@ -65,19 +55,33 @@ TEST(Win32Environment, WindowsPathsMapOntoTheWorkstationsDrives) {
         {"D:\\new\\file.txt", root + "/drive_d/new/file.txt"},
         {"C:\\..\\..\\etc\\passwd", root + "/drive_c/etc/passwd"},  // ".." stops at the drive's root
         {"C:", root + "/drive_c"},
-        {"/var/tmp/x", "/var/tmp/x"},
         {"Z:\\var\\tmp\\x", "/var/tmp/x"},  // the host's root, as on Wine
         {"z:/../var/tmp", "/var/tmp"},
-        {"relative\\name.txt", "relative/name.txt"},
+        // Everything else is on the workstation, below the current directory C:\.
+        {"/var/tmp/x", root + "/drive_c/var/tmp/x"},
+        {"relative\\name.txt", root + "/drive_c/relative/name.txt"},
+        {"..\\..\\..\\hostsecret.txt", root + "/drive_c/hostsecret.txt"},
+        {"c:notes.txt", root + "/drive_c/notes.txt"},
+        {"\\\\server\\share\\x", root + "/drive_c/server/share/x"},
     };
     for (const Case& c : cases) EXPECT_EQ(hostPath(c.windowsPath), c.hostPath) << c.windowsPath;
+
+    std::filesystem::create_directories(workstation.driveC("Users/Me"));
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\Users\\Me"));
+    const Case relativeCases[] = {
+        {"report.txt", root + "/drive_c/Users/Me/report.txt"},
+        {"C:report.txt", root + "/drive_c/Users/Me/report.txt"},
+        {"..\\..\\..\\..\\x", root + "/drive_c/x"},
+        {"\\Temp\\x", root + "/drive_c/Temp/x"},
+        {"D:report.txt", root + "/drive_d/report.txt"},
+    };
+    for (const Case& c : relativeCases) EXPECT_EQ(hostPath(c.windowsPath), c.hostPath) << c.windowsPath;
     char small[8];
     EXPECT_EQ(MapiEmuHostPath("C:\\Windows", small, sizeof small), 0u);
 }
 
 TEST(Win32Environment, TheCurrentDirectoryIsShownAsADrivePathOnADrive) {
     FreshWorkstation workstation;
-    CurrentDirectoryGuard guard;
     std::filesystem::create_directories(workstation.driveC("Users/Me"));
     long setsBefore = MapiEmuCallCount("SetCurrentDirectoryA");
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\users\\me"));
@@ -92,9 +96,15 @@ TEST(Win32Environment, TheCurrentDirectoryIsShownAsADrivePathOnADrive) {
     EXPECT_EQ(GetCurrentDirectoryA(sizeof buffer, buffer), 3u);
     EXPECT_STREQ(buffer, "C:\\");
 
+    // The host's directories are reached on purpose only, through Z:.
     std::string temporary = std::filesystem::canonical(std::filesystem::temp_directory_path()).string();
-    ASSERT_TRUE(SetCurrentDirectoryA(temporary.c_str()));
-    EXPECT_EQ(std::string(buffer, GetCurrentDirectoryA(sizeof buffer, buffer)), temporary);
+    EXPECT_FALSE(SetCurrentDirectoryA(temporary.c_str()));
+    std::string onHostDrive = "Z:" + temporary;
+    for (char& c : onHostDrive)
+        if (c == '/') c = '\\';
+    ASSERT_TRUE(SetCurrentDirectoryA(onHostDrive.c_str()));
+    EXPECT_EQ(std::string(buffer, GetCurrentDirectoryA(sizeof buffer, buffer)), onHostDrive);
+    EXPECT_NE(std::filesystem::current_path(), std::filesystem::path(temporary)) << "the host's own stays";
 
     EXPECT_FALSE(SetCurrentDirectoryA("C:\\No\\Such"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));

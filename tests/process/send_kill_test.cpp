@@ -32,14 +32,14 @@ size_t filesIn(const fs::path& directory) {
 
 size_t messagesIn(const fs::path& maildir) { return filesIn(maildir / "new") + filesIn(maildir / "cur"); }
 
-// Every file in a folder named tmp or .tmp below the directory.
+// Every file in a folder named tmp below the directory.
 size_t temporaryFilesBelow(const fs::path& directory) {
     size_t count = 0;
     std::error_code error;
     for (fs::recursive_directory_iterator entry(directory, error), end; !error && entry != end;
          entry.increment(error)) {
         std::string folder = entry->path().parent_path().filename().string();
-        if ((folder == "tmp" || folder == ".tmp") && entry->is_regular_file()) ++count;
+        if (folder == "tmp" && entry->is_regular_file()) ++count;
     }
     return count;
 }

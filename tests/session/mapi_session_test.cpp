@@ -185,35 +185,40 @@ TEST_F(MapiSessionTest, CheckStateRecordsTheOperationAndThrowsByRequirement) {
 }
 
 // The directory a session was made in comes back at its end, and only a
-// changed one is set.
+// changed one is set. The directory is the emulated process's own; the
+// host's stays as it was throughout.
 class CurrentDirectoryTest : public MapiSessionTest {
 protected:
     void SetUp() override {
-        original = fs::current_path();
-        elsewhere = workstation.root() / "elsewhere";
-        fs::create_directories(elsewhere);
-    }
-    void TearDown() override {
-        fs::current_path(original);
+        hostDirectory = fs::current_path();
+        fs::create_directories(workstation.driveC("Elsewhere"));
+        original = currentDirectory();
     }
 
-    fs::path original;
-    fs::path elsewhere;
+    static std::string currentDirectory() {
+        char buffer[MAX_PATH];
+        return std::string(buffer, GetCurrentDirectoryA(sizeof buffer, buffer));
+    }
+
+    fs::path hostDirectory;
+    std::string original;
 };
 
 TEST_F(CurrentDirectoryTest, ChangedDirectoryIsRestored) {
-    long setCalls = MapiEmuCallCount("SetCurrentDirectoryA");
     auto session = std::make_unique<MapiSession>();
-    fs::current_path(elsewhere);
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\elsewhere"));
+    EXPECT_EQ(currentDirectory(), "C:\\Elsewhere");
+    long setCalls = MapiEmuCallCount("SetCurrentDirectoryA");
     session.reset();
-    EXPECT_EQ(fs::current_path(), original);
+    EXPECT_EQ(currentDirectory(), original);
     EXPECT_EQ(MapiEmuCallCount("SetCurrentDirectoryA"), setCalls + 1);
+    EXPECT_EQ(fs::current_path(), hostDirectory);
 }
 
 TEST_F(CurrentDirectoryTest, UnchangedDirectoryIsNotSet) {
     long setCalls = MapiEmuCallCount("SetCurrentDirectoryA");
     std::make_unique<MapiSession>().reset();
-    EXPECT_EQ(fs::current_path(), original);
+    EXPECT_EQ(currentDirectory(), original);
     EXPECT_EQ(MapiEmuCallCount("SetCurrentDirectoryA"), setCalls);
 }
 

@@ -18,22 +18,24 @@ struct CopyOutcome {
     std::string printed;
 };
 
-CopyOutcome copyAndCapture(const fs::path& source, const fs::path& target) {
+CopyOutcome copyAndCapture(const std::string& source, const std::string& target) {
     testing::internal::CaptureStdout();
-    bool copied = copyFile(source.string(), target.string());
+    bool copied = copyFile(source, target);
     return {copied, testing::internal::GetCapturedStdout()};
 }
 
 class FileUtilsTest : public testing::Test {
 protected:
     testsupport::FreshWorkstation workstation;
-    fs::path folder = workstation.root() / "files";
+    // C:\files, as the tool names its files.
+    fs::path folder = workstation.driveC("files");
+    static std::string at(const std::string& name) { return "C:\\files\\" + name; }
 };
 
 TEST_F(FileUtilsTest, FileExistsWhenItCanBeOpenedForReading) {
     writeFile(folder / "present.inf", "x");
-    EXPECT_TRUE(fileExists((folder / "present.inf").string()));
-    EXPECT_FALSE(fileExists((folder / "absent.inf").string()));
+    EXPECT_TRUE(fileExists(at("present.inf")));
+    EXPECT_FALSE(fileExists(at("absent.inf")));
 }
 
 TEST_F(FileUtilsTest, WindowsPathsNameFilesOnTheEmulatedDrive) {
@@ -49,7 +51,7 @@ TEST_F(FileUtilsTest, CopyIsExactAndReplacesTheTarget) {
     contents += std::string(10000, 'z');  // more than one block
     writeFile(folder / "source", contents);
     writeFile(folder / "target", std::string(20000, 'o'));
-    CopyOutcome outcome = copyAndCapture(folder / "source", folder / "target");
+    CopyOutcome outcome = copyAndCapture(at("source"), at("target"));
     EXPECT_TRUE(outcome.copied);
     EXPECT_EQ(outcome.printed, "");
     EXPECT_EQ(readFile(folder / "target"), contents);
@@ -57,43 +59,42 @@ TEST_F(FileUtilsTest, CopyIsExactAndReplacesTheTarget) {
 
 TEST_F(FileUtilsTest, EmptySourceGivesEmptyTarget) {
     writeFile(folder / "empty", "");
-    EXPECT_TRUE(copyAndCapture(folder / "empty", folder / "copy").copied);
+    EXPECT_TRUE(copyAndCapture(at("empty"), at("copy")).copied);
     EXPECT_TRUE(fs::exists(folder / "copy"));
     EXPECT_EQ(fs::file_size(folder / "copy"), 0u);
 }
 
 TEST_F(FileUtilsTest, MissingSourceIsReportedAndTheTargetLeftAlone) {
     writeFile(folder / "target", "kept");
-    CopyOutcome outcome = copyAndCapture(folder / "missing", folder / "target");
+    CopyOutcome outcome = copyAndCapture(at("missing"), at("target"));
     EXPECT_FALSE(outcome.copied);
-    EXPECT_EQ(outcome.printed, "File " + (folder / "missing").string() + " does not exist.\n");
+    EXPECT_EQ(outcome.printed, "File " + at("missing") + " does not exist.\n");
     EXPECT_EQ(readFile(folder / "target"), "kept");
 }
 
 TEST_F(FileUtilsTest, TargetThatCannotBeCreated) {
     writeFile(folder / "source", "data");
-    fs::path target = folder / "no-such-folder" / "copy";
-    CopyOutcome outcome = copyAndCapture(folder / "source", target);
+    CopyOutcome outcome = copyAndCapture(at("source"), at("no-such-folder\\copy"));
     EXPECT_FALSE(outcome.copied);
-    EXPECT_EQ(outcome.printed, "Cannot write file " + target.string() + ".\n");
+    EXPECT_EQ(outcome.printed, "Cannot write file C:\\files\\no-such-folder\\copy.\n");
 }
 
 TEST_F(FileUtilsTest, FailedReadIsNotACopy) {
     // This file opens, but reading its first byte fails.
     fs::create_directories(folder);
     fs::create_symlink("/proc/self/mem", folder / "unreadable.inf");
-    CopyOutcome outcome = copyAndCapture(folder / "unreadable.inf", folder / "copy");
+    CopyOutcome outcome = copyAndCapture(at("unreadable.inf"), at("copy"));
     EXPECT_FALSE(outcome.copied);
-    EXPECT_EQ(outcome.printed, "Cannot read file " + (folder / "unreadable.inf").string() + ".\n");
+    EXPECT_EQ(outcome.printed, "Cannot read file " + at("unreadable.inf") + ".\n");
     EXPECT_FALSE(fs::exists(folder / "copy"));
 }
 
 TEST_F(FileUtilsTest, AFolderIsNoFile) {
     fs::create_directories(folder / "folder.inf");
-    EXPECT_FALSE(fileExists((folder / "folder.inf").string()));
-    CopyOutcome outcome = copyAndCapture(folder / "folder.inf", folder / "copy");
+    EXPECT_FALSE(fileExists(at("folder.inf")));
+    CopyOutcome outcome = copyAndCapture(at("folder.inf"), at("copy"));
     EXPECT_FALSE(outcome.copied);
-    EXPECT_EQ(outcome.printed, "File " + (folder / "folder.inf").string() + " does not exist.\n");
+    EXPECT_EQ(outcome.printed, "File " + at("folder.inf") + " does not exist.\n");
     EXPECT_FALSE(fs::exists(folder / "copy"));
 }
 
@@ -101,9 +102,9 @@ TEST_F(FileUtilsTest, FailedWriteIsNotACopy) {
     writeFile(folder / "source", std::string(100000, 's'));
     // Every write to this device fails for want of space.
     fs::create_symlink("/dev/full", folder / "full");
-    CopyOutcome outcome = copyAndCapture(folder / "source", folder / "full");
+    CopyOutcome outcome = copyAndCapture(at("source"), at("full"));
     EXPECT_FALSE(outcome.copied);
-    EXPECT_EQ(outcome.printed, "Cannot write file " + (folder / "full").string() + ".\n");
+    EXPECT_EQ(outcome.printed, "Cannot write file " + at("full") + ".\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "full")));
     EXPECT_TRUE(fs::exists("/dev/full"));
 }
