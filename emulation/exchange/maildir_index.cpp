@@ -348,7 +348,9 @@ std::optional<MaildirMessage> maildirMessage(const fs::path& directory, const st
     // what it delivered) looks for the one file, not at the whole folder.
     if (!indexes.knows(directory)) return probeFor(directory, uniqueName);
     const MaildirMessage* message = indexes.look(directory).find(uniqueName);
-    if (!message) return std::nullopt;
+    // Another process's move may be half reported (its file gone from new/,
+    // not yet arrived in cur/): a message is missing only if the disk says so.
+    if (!message) return probeFor(directory, uniqueName);
     return *message;
 }
 

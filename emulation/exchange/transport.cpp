@@ -62,10 +62,11 @@ bool writeWhole(const ExchangeServer& server, const fs::path& file, const std::s
     return temporary && temporary->write(contents) && temporary->renameTo(file);
 }
 
-// The copy into a Maildir under the submission's name, unless it is there.
+// The copy into a Maildir under the submission's name, unless a delivery
+// that died made it already (a fresh submission's names are new everywhere).
 bool deliverOnce(const MaildirFolder& folder, const std::string& name, const std::string& contents,
-                 const std::string& flags) {
-    if (folder.find(name)) return true;
+                 const std::string& flags, bool resumed) {
+    if (resumed && folder.find(name)) return true;
     return folder.deliverAs(name, contents, flags);
 }
 
@@ -92,6 +93,7 @@ struct Submission {
     StoredMessage message;  // as sent, with the properties that steer the submission
     std::string senderAlias;
     SubmittedMessage submitted;
+    bool resumed = false;  // left by a process that died
 };
 
 std::string spoolEntryOf(const Submission& submission) {
@@ -158,7 +160,7 @@ bool deliver(const ExchangeServer& server, const LogonContext& context, const Su
 
     for (const auto& [alias, mailbox] : mailboxes) {
         if (!deliverOnce(mailbox->folders().folder(MailFolder::Inbox), submission.id,
-                         composeMessageFile(copyFor(delivered, mailbox->smtpAddress)), "")) {
+                         composeMessageFile(copyFor(delivered, mailbox->smtpAddress)), "", submission.resumed)) {
             failure = "The message could not be delivered to " + alias + ".";
             return false;
         }
@@ -177,7 +179,8 @@ bool deliver(const ExchangeServer& server, const LogonContext& context, const Su
     std::optional<MailboxAccount> sender = server.findMailbox(submission.senderAlias);
     if (!unreachable.empty() && sender)
         deliverOnce(sender->folders().folder(MailFolder::Inbox), submission.id + "-ndr",
-                    composeMessageFile(nonDeliveryReport(delivered, unreachable, server.name())), "");
+                    composeMessageFile(nonDeliveryReport(delivered, unreachable, server.name())), "",
+                    submission.resumed);
 
     // The submitted message: deleted, moved to the folder PR_SENTMAIL_ENTRYID
     // names, or left where it is as sent.
@@ -194,7 +197,8 @@ bool deliver(const ExchangeServer& server, const LogonContext& context, const Su
     if (deleteAfterSubmit && deleteAfterSubmit->number) {
         waiting->remove(submitted.uniqueName);
     } else if (sentItems && sentItems->directory() != waiting->directory()) {
-        if (deliverOnce(*sentItems, submission.id, sent, "S")) waiting->remove(submitted.uniqueName);
+        if (deliverOnce(*sentItems, submission.id, sent, "S", submission.resumed))
+            waiting->remove(submitted.uniqueName);
     } else if (waiting->find(submitted.uniqueName)) {
         waiting->rewrite(submitted.uniqueName, sent);
         waiting->setFlag(submitted.uniqueName, 'D', false);
@@ -225,6 +229,7 @@ void completeSpool(const ExchangeServer& server) {
         if (!readWholeFile(file, contents)) continue;
         std::optional<Submission> submission = submissionOf(file.stem().string(), contents);
         if (submission) {
+            submission->resumed = true;
             LogonContext context;
             describeLogonOf(server, *submission, context);
             std::string failure;
