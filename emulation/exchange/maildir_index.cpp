@@ -138,23 +138,16 @@ public:
 
     const MaildirMessage* find(const std::string& uniqueName) const {
         auto found = byName_.find(uniqueName);
-        if (found == byName_.end()) return nullptr;
-        const MaildirMessage* first = nullptr;
-        // A name in both new/ and cur/ (a client half way through a move)
-        // counts once, as the earliest.
-        for (const auto& [part, fileName] : found->second) {
-            const MaildirMessage& message = parts_[part].files.at(fileName);
-            if (!first || deliveredEarlier(message, *first)) first = &message;
-        }
-        return first;
+        return found == byName_.end() ? nullptr : chosen(found->second);
     }
 
+    // One entry per message: a name seen in two places (a client half way
+    // through a move, or a rename between two reads of the directory) counts once.
     std::shared_ptr<const std::vector<MaildirMessage>> sorted() {
         if (sorted_ && sortedGeneration_ == generation_) return sorted_;
         auto messages = std::make_shared<std::vector<MaildirMessage>>();
-        messages->reserve(parts_[0].files.size() + parts_[1].files.size());
-        for (const FolderPart& part : parts_)
-            for (const auto& entry : part.files) messages->push_back(entry.second);
+        messages->reserve(byName_.size());
+        for (const auto& entry : byName_) messages->push_back(*chosen(entry.second));
         std::sort(messages->begin(), messages->end(), deliveredEarlier);
         sorted_ = std::move(messages);
         sortedGeneration_ = generation_;
@@ -163,14 +156,32 @@ public:
 
     void counts(long& count, long& unread) const {
         count = unread = 0;
-        for (const FolderPart& part : parts_)
-            for (const auto& entry : part.files) {
-                ++count;
-                if (!entry.second.hasFlag('S')) ++unread;
-            }
+        for (const auto& entry : byName_) {
+            ++count;
+            if (!chosen(entry.second)->hasFlag('S')) ++unread;
+        }
     }
 
 private:
+    using Places = std::vector<std::pair<int, std::string>>;
+
+    // Of the files that carry one name, the one that counts: the earliest,
+    // and of two alike the one in cur/, whose flags are the later word.
+    const MaildirMessage* chosen(const Places& places) const {
+        const MaildirMessage* first = nullptr;
+        int firstPart = -1;
+        for (const auto& [part, fileName] : places) {
+            const MaildirMessage& message = parts_[part].files.at(fileName);
+            bool earlier = !first || deliveredEarlier(message, *first);
+            bool alike = first && !earlier && !deliveredEarlier(*first, message);
+            if (earlier || (alike && part > firstPart)) {
+                first = &message;
+                firstPart = part;
+            }
+        }
+        return first;
+    }
+
     void noteName(const std::string& uniqueName, int part, const std::string& fileName) {
         byName_[uniqueName].emplace_back(part, fileName);
     }
@@ -184,7 +195,7 @@ private:
 
     fs::path directory_;
     FolderPart parts_[kPartCount];
-    std::unordered_map<std::string, std::vector<std::pair<int, std::string>>> byName_;
+    std::unordered_map<std::string, Places> byName_;
     std::uint64_t generation_ = 1;
     std::shared_ptr<const std::vector<MaildirMessage>> sorted_;
     std::uint64_t sortedGeneration_ = 0;

@@ -4,6 +4,7 @@
 
 #include "emulation/exchange/exchange_server.h"
 #include "emulation/exchange/maildir_folder.h"
+#include "emulation/exchange/maildir_index.h"
 #include "tests/support/workstation.h"
 
 namespace mapiemu {
@@ -85,6 +86,23 @@ TEST(ExchangeMaildir, SeededFilesAreMessagesInArrivalOrder) {
     EXPECT_FALSE(inbox.find("zeta.eml"));
     EXPECT_FALSE(inbox.remove("zeta.eml"));
     for (const char* name : {"", "..", "../box/cur/alpha.eml", "a:2,S"}) EXPECT_FALSE(inbox.find(name)) << name;
+}
+
+// A client moving a message from new/ to cur/ with a link and an unlink, or a
+// rename seen half way by a read of the directory, leaves one name in two
+// places for a moment: it is one message, with the flags of its cur/ file.
+TEST(ExchangeMaildir, ANameInTwoPlacesIsOneMessage) {
+    FreshWorkstation workstation;
+    MaildirFolder inbox(workstation.root() / "box");
+    std::string name = *inbox.deliver("Subject: moving\n\n");
+    fs::create_hard_link(inbox.directory() / "new" / name, inbox.directory() / "cur" / (name + ":2,S"));
+    std::vector<MaildirMessage> messages = inbox.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].flags, "S");
+    long count = 0, unread = 0;
+    maildirCounts(inbox.directory(), count, unread);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(unread, 0);
 }
 
 TEST(ExchangeServerTree, MailboxAddMakesIniAndFolders) {
