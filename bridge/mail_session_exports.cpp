@@ -5,6 +5,7 @@
 
 #include "bridge/jni_support.h"
 #include "bridge/session_stamps.h"
+#include "platform/text.h"
 
 using namespace bridge;
 
@@ -48,4 +49,57 @@ extern "C" JNIEXPORT jbyteArray JNICALL Java_com_korvane_pelmora_mail_SessionNat
                                 reinterpret_cast<const jbyte*>(entryId.data()));
         return array;
     });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_mail_SessionNatives_readFolder(JNIEnv* env, jclass,
+                                                                                         jstring path) {
+    noteViewChange();
+    callSessionWithText(env, path, "path", &MapiSession::readFolder);
+}
+
+// FILETIME ticks; 0, which no delivery has, when the message has none.
+extern "C" JNIEXPORT jlong JNICALL Java_com_korvane_pelmora_mail_SessionNatives_deliveryTimeOf(JNIEnv* env, jclass,
+                                                                                              jint index) {
+    return callSession(env, [&](MapiSession& session) -> jlong {
+        std::optional<ULONGLONG> time = session.receivedDeliveryTime(index);
+        return time ? static_cast<jlong>(*time) : 0;
+    });
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNatives_senderAddressOf(JNIEnv* env, jclass,
+                                                                                                 jint index) {
+    return callSession(env,
+                       [&](MapiSession& session) { return newJavaText(env, session.receivedSenderAddress(index)); });
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNatives_messageIdOf(JNIEnv* env, jclass,
+                                                                                             jint index) {
+    return callSession(env, [&](MapiSession& session) { return newJavaText(env, session.receivedMessageId(index)); });
+}
+
+// -1 when the message has no size.
+extern "C" JNIEXPORT jlong JNICALL Java_com_korvane_pelmora_mail_SessionNatives_sizeOf(JNIEnv* env, jclass,
+                                                                                      jint index) {
+    return callSession(env, [&](MapiSession& session) -> jlong {
+        std::optional<LONG> size = session.receivedSize(index);
+        return size ? static_cast<jlong>(static_cast<ULONG>(*size)) : -1;
+    });
+}
+
+extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNatives_htmlOf(JNIEnv* env, jclass,
+                                                                                        jint index) {
+    return callSession(env, [&](MapiSession& session) -> jstring {
+        std::optional<HtmlBody> html = session.receivedHtml(index);
+        if (!html) return nullptr;
+        std::u16string text = platform::codePageToUtf16(html->bytes, html->codePage);
+        jstring result = env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
+        if (!result) throw JavaExceptionPending();
+        return result;
+    });
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_mail_SessionNatives_sendKeepingSentCopy(JNIEnv* env,
+                                                                                                  jclass) {
+    noteViewChange();
+    callSession(env, [](MapiSession& session) { session.sendKeepingSentCopy(); });
 }

@@ -20,6 +20,20 @@ extern "C" LAUNCHWIZARDENTRY LaunchWizard;
 #ifndef PR_PROFILE_UNRESOLVED_SERVER
 #define PR_PROFILE_UNRESOLVED_SERVER PROP_TAG(PT_STRING8, 0x6608)
 #endif
+// Message properties of later Outlook versions, which the toolchain's
+// headers predate.
+#ifndef PR_HTML
+#define PR_HTML PROP_TAG(PT_BINARY, 0x1013)
+#endif
+#ifndef PR_INTERNET_CPID
+#define PR_INTERNET_CPID PROP_TAG(PT_LONG, 0x3FDE)
+#endif
+#ifndef PR_INTERNET_MESSAGE_ID
+#define PR_INTERNET_MESSAGE_ID PROP_TAG(PT_STRING8, 0x1035)
+#endif
+#ifndef PR_SENDER_SMTP_ADDRESS
+#define PR_SENDER_SMTP_ADDRESS PROP_TAG(PT_STRING8, 0x5D01)
+#endif
 #else
 #define PELMORA_THROUGH_SEAM
 #include "mapiemu/mapi.h"

@@ -20,6 +20,16 @@ std::u16string ansiToUtf16(const std::string& ansi) {
     return wide;
 }
 
+std::u16string codePageToUtf16(const std::string& bytes, unsigned codePage) {
+    if (bytes.empty()) return std::u16string();
+    int length = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (length <= 0) return ansiToUtf16(bytes);
+    std::u16string wide(static_cast<size_t>(length), u'\0');
+    MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), reinterpret_cast<LPWSTR>(&wide[0]),
+                        length);
+    return wide;
+}
+
 std::string utf16ToAnsi(const std::u16string& text) {
     if (text.empty()) return std::string();
     auto wide = reinterpret_cast<LPCWSTR>(text.data());

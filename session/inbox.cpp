@@ -60,12 +60,21 @@ void MapiSession::openRowMessage(int index, ULONG flags, MapiObject<IMessage>& m
 
 void MapiSession::read() {
     checkState(Requirement::RequireLoggedOn, "read");
+    readSnapshot("@PR_IPM_SUBTREE_ENTRYID\\Inbox");
+}
 
+void MapiSession::readFolder(const char* path) {
+    checkState(Requirement::RequireLoggedOn, "readFolder");
+    std::string folderPath = path[0] == '@' ? std::string(path) : std::string("@PR_IPM_SUBTREE_ENTRYID\\") + path;
+    readSnapshot(folderPath.c_str());
+}
+
+void MapiSession::readSnapshot(const char* folderPath) {
     // Each failed step names only itself, without the result text (getError
     // describes lastResult), unlike the other operations. The snapshot in use
     // stays intact until the new one is complete.
     MapiObject<IMAPIFolder> folder;
-    lastResult = HrMAPIOpenFolderEx(defaultStore.get(), '\\', "@PR_IPM_SUBTREE_ENTRYID\\Inbox", folder.put());
+    lastResult = HrMAPIOpenFolderEx(defaultStore.get(), '\\', folderPath, folder.put());
     if (FAILED(lastResult)) fail(kReadFailed, "HrMAPIOpenFolderEx", lastResult);
 
     MapiObject<IMAPITable> contentsTable;

@@ -32,6 +32,13 @@ struct AttachmentInfo {
 // An owned 8-bit text that may be absent (null for Java).
 using OwnedText = std::optional<std::string>;
 
+// A message's HTML as the store keeps it: bytes in a code page, the
+// workstation's ANSI one (0) when the message names none.
+struct HtmlBody {
+    std::string bytes;
+    ULONG codePage = 0;
+};
+
 class MapiSession final : public ErrorHolder {
 public:
     MapiSession();
@@ -65,6 +72,11 @@ public:
 
     // Inbox snapshot and message access.
     void read();
+    // The same snapshot of another folder of the default store: a path of
+    // display names below the top of the mailbox, separated by backslashes
+    // ("Sent Items", "Inbox\\Projects"), or one starting at a well-known
+    // root ("@PR_IPM_OUTBOX_ENTRYID").
+    void readFolder(const char* path);
     int getMessageCount() const { return messageCount; }
     int getUnreadCount() const { return unreadCount; }
     const char* getSubject(int index);
@@ -93,6 +105,17 @@ public:
     OwnedText receivedSenderName(int index);
     OwnedText receivedBody(int index);
     std::vector<unsigned char> receivedEntryId(int index);
+    // More of one received message; absent when the store has none of it.
+    // Throw 13, 14 or 9 (17 for the HTML).
+    std::optional<ULONGLONG> receivedDeliveryTime(int index);  // FILETIME ticks
+    OwnedText receivedSenderAddress(int index);
+    OwnedText receivedMessageId(int index);
+    std::optional<LONG> receivedSize(int index);
+    std::optional<HtmlBody> receivedHtml(int index);
+
+    // A send that leaves the sent message in Sent Items instead of deleting
+    // it once submitted.
+    void sendKeepingSentCopy();
 
     // The error model's shared steps. An operation fails one way: fail, or
     // check on the result of a MAPI call:
@@ -135,6 +158,8 @@ private:
     void collectRecipientNames(int index, const LONG* recipientType);
     OwnedText readBody(int index);
     const SRow& receivedRow(int index);
+    void receivedValues(int index, LPSPropTagArray tags, ULONG& count, MapiBuffer<SPropValue>& values);
+    void readSnapshot(const char* folderPath);
 
     // Fields in the documented order.
     HRESULT lastResult = S_OK;
@@ -173,6 +198,7 @@ private:
     int messageCount = 0;
     int unreadCount = 0;
     int profileCount = 0;
+    bool keepSentCopy = false;
     bool directorySaved = false;
     char savedDirectory[256] = {};
     char directoryScratch[256] = {};

@@ -105,13 +105,13 @@ void MapiSession::createMessage(int code) {
 }
 
 void MapiSession::setMessageProperties() {
-    SPropValue messageProps[kMessagePropertyCount] = {};
+    SPropValue messageProps[kMessagePropertyCount + 1] = {};
     messageProps[0].ulPropTag = PR_SUBJECT;
     messageProps[0].Value.lpszA = textValue(subjectText);
     messageProps[1].ulPropTag = PR_BODY;
     messageProps[1].Value.lpszA = textValue(bodyText);
     messageProps[2].ulPropTag = PR_DELETE_AFTER_SUBMIT;
-    messageProps[2].Value.b = TRUE;
+    messageProps[2].Value.b = keepSentCopy ? FALSE : TRUE;
     // The store's own tag, not PR_SENTMAIL_ENTRYID: the transport does not
     // act on it, so with PR_DELETE_AFTER_SUBMIT no copy stays in Sent Items.
     messageProps[3].ulPropTag = PR_IPM_SENTMAIL_ENTRYID;
@@ -124,7 +124,14 @@ void MapiSession::setMessageProperties() {
     messageProps[6].Value.l = kSpoolerResourceType;
     messageProps[7].ulPropTag = PR_ATTACH_NUM;
     messageProps[7].Value.l = attachmentCount;
-    check(openMessage->SetProps(kMessagePropertyCount, messageProps, nullptr), "SetProps", kSendFailed);
+    ULONG propCount = kMessagePropertyCount;
+    if (keepSentCopy) {
+        // The transport moves a submitted message to the folder this names.
+        messageProps[propCount].ulPropTag = PR_SENTMAIL_ENTRYID;
+        messageProps[propCount].Value.bin = sentMailEntryId->Value.bin;
+        ++propCount;
+    }
+    check(openMessage->SetProps(propCount, messageProps, nullptr), "SetProps", kSendFailed);
 }
 
 // The recipients as the address book resolves them, put on the message.
@@ -154,6 +161,17 @@ void MapiSession::submitMessage() {
 
     check(openMessage->SaveChanges(KEEP_OPEN_READWRITE), "SaveChanges", kSendFailed);
     check(openMessage->SubmitMessage(FORCE_SUBMIT), "SubmitMessage", kSendFailed);
+}
+
+void MapiSession::sendKeepingSentCopy() {
+    keepSentCopy = true;
+    try {
+        send();
+    } catch (...) {
+        keepSentCopy = false;
+        throw;
+    }
+    keepSentCopy = false;
 }
 
 void MapiSession::attachFiles() {

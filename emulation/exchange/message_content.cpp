@@ -15,7 +15,12 @@ constexpr LONG kNotRendered = -1;
 constexpr ULONG kMappedMessageTags[] = {
     PR_SUBJECT,          PR_BODY,          PR_SENDER_NAME,   PR_SENDER_EMAIL_ADDRESS,   PR_SENDER_ADDRTYPE,
     PR_SENDER_ENTRYID,   PR_SENDER_SEARCH_KEY, PR_CLIENT_SUBMIT_TIME, PR_INTERNET_MESSAGE_ID,
+    PR_HTML,             PR_SENDER_SMTP_ADDRESS,
 };
+
+// PR_HTML holds UTF-8 when the message says so; the workstation's own code
+// page is what a client that names none means.
+constexpr LONG kUtf8CodePage = 65001;
 
 constexpr ULONG kComputedMessageTags[] = {
     PR_ENTRYID,          PR_MESSAGE_SIZE,      PR_HASATTACH,     PR_PARENT_ENTRYID, PR_STORE_ENTRYID,
@@ -72,6 +77,7 @@ void setSender(const Directory& directory, const StoredAddress& sender, Property
             copy.tag = to;
             properties.set(std::move(copy));
         }
+    if (!sender.smtpAddress.empty()) properties.set(Property::text(PR_SENDER_SMTP_ADDRESS, sender.smtpAddress));
 }
 
 AttachmentContent attachmentOf(const StoredAttachment& stored, ULONG number) {
@@ -168,6 +174,7 @@ MessageContent contentOf(const StoredMessage& stored, const Directory& directory
     PropertyBag& properties = content.properties;
     if (stored.subject) properties.set(Property::text(PR_SUBJECT, *stored.subject));
     if (stored.body) properties.set(Property::text(PR_BODY, *stored.body));
+    if (stored.html) properties.set(Property::binary(PR_HTML, *stored.html));
     if (stored.sender) {
         setSender(directory, *stored.sender, properties);
         properties.set(Property::text(PR_SENT_REPRESENTING_NAME, stored.sender->displayName));
@@ -178,6 +185,7 @@ MessageContent contentOf(const StoredMessage& stored, const Directory& directory
     for (const StoredProperty& extra : stored.properties)
         if (!hasId(kMappedMessageTags, extra.tag) && !isComputedMessageProperty(extra.tag))
             properties.set(propertyOf(extra));
+    if (stored.html) properties.set(Property::integer(PR_INTERNET_CPID, kUtf8CodePage));
 
     LONG rowId = 0;
     for (const StoredRecipient& recipient : stored.recipients) {
@@ -197,6 +205,11 @@ StoredMessage storedMessageOf(const MessageContent& content, const Directory& di
     StoredMessage stored;
     if (properties.find(PR_SUBJECT)) stored.subject = textOf(properties, PR_SUBJECT);
     if (properties.find(PR_BODY)) stored.body = textOf(properties, PR_BODY);
+    if (properties.find(PR_HTML)) {
+        const Property* codePage = properties.find(PR_INTERNET_CPID);
+        std::string html = binaryOf(properties, PR_HTML);
+        stored.html = codePage && codePage->number == kUtf8CodePage ? html : utf8OfAnsi(html);
+    }
     if (properties.find(PR_SENDER_NAME) || properties.find(PR_SENDER_EMAIL_ADDRESS)) {
         StoredAddress sender;
         sender.smtpAddress =
@@ -214,6 +227,8 @@ StoredMessage storedMessageOf(const MessageContent& content, const Directory& di
         ULONG tag = property.tag;
         if (hasId(kMappedMessageTags, tag) || isComputedMessageProperty(tag) || !isStorablePropertyType(tag)) continue;
         if (tag == PR_MESSAGE_CLASS && property.bytes == kDefaultMessageClass) continue;
+        // The file's HTML part is UTF-8 and says so itself.
+        if (tag == PR_INTERNET_CPID && stored.html) continue;
         if (tag == PR_SENT_REPRESENTING_NAME && stored.sender && property.bytes == stored.sender->displayName)
             continue;
         stored.properties.push_back(storedPropertyOf(property));

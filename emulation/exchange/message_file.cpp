@@ -222,6 +222,31 @@ GMimeObject* newTextPart(const std::string& ansiBody) {
     return GMIME_OBJECT(part);
 }
 
+GMimeObject* newHtmlPart(const std::string& utf8Html) {
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype("html");
+    setContent(GMIME_PART(part), utf8Html);
+    g_mime_text_part_set_charset(part, isAscii(utf8Html) ? "us-ascii" : kUtf8);
+    GMimeContentEncoding encoding = GMIME_CONTENT_ENCODING_7BIT;
+    if (utf8Html.find('\r') != std::string::npos || utf8Html.find('\0') != std::string::npos)
+        encoding = GMIME_CONTENT_ENCODING_BASE64;
+    else if (!isAscii(utf8Html) || hasLongLine(utf8Html))
+        encoding = GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
+    g_mime_part_set_content_encoding(GMIME_PART(part), encoding);
+    return GMIME_OBJECT(part);
+}
+
+// The message's text: its plain body, its HTML, or both as alternatives.
+GMimeObject* newBodyPart(const StoredMessage& message) {
+    if (!message.html) return newTextPart(message.body.value_or(std::string()));
+    if (!message.body) return newHtmlPart(*message.html);
+    GMimeMultipart* alternative = g_mime_multipart_new_with_subtype("alternative");
+    GObjectRef<GMimeObject> text(newTextPart(*message.body));
+    GObjectRef<GMimeObject> html(newHtmlPart(*message.html));
+    g_mime_multipart_add(alternative, text.get());
+    g_mime_multipart_add(alternative, html.get());
+    return GMIME_OBJECT(alternative);
+}
+
 void setUtf8Parameter(GMimeParamList* parameters, const char* name) {
     if (!parameters) return;
     if (GMimeParam* parameter = g_mime_param_list_get_parameter(parameters, name))
@@ -312,9 +337,9 @@ std::string decodedContent(GMimePart* part) {
     return bytesOfStream(decoded.get());
 }
 
-// A text part's content as ANSI; a charset that cannot be converted leaves
+// A text part's content as UTF-8; a charset that cannot be converted leaves
 // the bytes as they are.
-std::string ansiTextOf(GMimePart* part) {
+std::string utf8TextOf(GMimePart* part) {
     std::string bytes = decodedContent(part);
     const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
     if (charset && !equalsIgnoringCase(charset, "utf-8") && !equalsIgnoringCase(charset, "us-ascii")) {
@@ -324,11 +349,13 @@ std::string ansiTextOf(GMimePart* part) {
         if (converted) {
             std::string utf8(converted, written);
             g_free(converted);
-            return ansiOfLenientUtf8(utf8);
+            return utf8;
         }
     }
-    return ansiOfLenientUtf8(bytes);
+    return bytes;
 }
+
+std::string ansiTextOf(GMimePart* part) { return ansiOfLenientUtf8(utf8TextOf(part)); }
 
 std::optional<std::string> ansiHeaderText(const char* utf8) {
     if (!utf8) return std::nullopt;
@@ -364,6 +391,11 @@ bool isPlainText(GMimeObject* object) {
     return type && g_mime_content_type_is_type(type, "text", "plain");
 }
 
+bool isHtml(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type && g_mime_content_type_is_type(type, "text", "html");
+}
+
 std::string mimeTypeOf(GMimeObject* object) {
     GMimeContentType* type = g_mime_object_get_content_type(object);
     if (!type) return "application/octet-stream";
@@ -379,14 +411,14 @@ std::optional<std::string> fileNameOf(GMimeObject* object) {
     return ansiHeaderText(name);
 }
 
-GMimeObject* firstPlainText(GMimeObject* object) {
+GMimeObject* firstTextOfKind(GMimeObject* object, bool (*isKind)(GMimeObject*)) {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            if (GMimeObject* found = firstPlainText(g_mime_multipart_get_part(multipart, i))) return found;
+            if (GMimeObject* found = firstTextOfKind(g_mime_multipart_get_part(multipart, i), isKind)) return found;
         return nullptr;
     }
-    return (GMIME_IS_PART(object) && isPlainText(object) && !isAttachmentDisposition(object)) ? object : nullptr;
+    return (GMIME_IS_PART(object) && isKind(object) && !isAttachmentDisposition(object)) ? object : nullptr;
 }
 
 // Files up to this size are read whole; larger ones without the content of
@@ -430,8 +462,9 @@ void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& sco
         GMimeMultipart* multipart = GMIME_MULTIPART(object);
         GMimeContentType* type = g_mime_object_get_content_type(object);
         if (type && g_mime_content_type_is_type(type, "multipart", "alternative")) {
-            // Only the plain-text rendering of the alternatives is the body.
-            GMimeObject* text = firstPlainText(object);
+            // The plain-text rendering is the body, the HTML one the HTML body;
+            // any other rendering is dropped, as a mail client shows only one.
+            GMimeObject* text = firstTextOfKind(object, isPlainText);
             std::vector<GMimeObject*> leaves;
             appendLeaves(object, leaves);
             if (text && !message.body) {
@@ -440,6 +473,8 @@ void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& sco
                 message.body = ansiTextOf(GMIME_PART(text));
                 scope.bodyPart = text;
             }
+            GMimeObject* html = firstTextOfKind(object, isHtml);
+            if (html && !message.html) message.html = utf8TextOf(GMIME_PART(html));
             scope.leafIndex += leaves.size();
             if (!leaves.empty()) scope.lastLeaf = leaves.back();
             return;
@@ -471,6 +506,10 @@ void collectParts(GMimeObject* object, StoredMessage& message, ReadingScope& sco
         if (inFile) scope.bodyLeftInFile = true;
         message.body = ansiTextOf(GMIME_PART(object));
         scope.bodyPart = object;
+        return;
+    }
+    if (!message.html && !attachment.fileName && isHtml(object) && !isAttachmentDisposition(object)) {
+        message.html = utf8TextOf(GMIME_PART(object));
         return;
     }
     if (!scope.attachmentData)
@@ -507,12 +546,12 @@ std::string composeMessageFile(const StoredMessage& message) {
     setPropertyHeaders(top, message.properties);
 
     if (message.attachments.empty()) {
-        GObjectRef<GMimeObject> text(newTextPart(message.body.value_or(std::string())));
+        GObjectRef<GMimeObject> text(newBodyPart(message));
         g_mime_message_set_mime_part(mime.get(), text.get());
     } else {
         GObjectRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
-        if (message.body) {
-            GObjectRef<GMimeObject> text(newTextPart(*message.body));
+        if (message.body || message.html) {
+            GObjectRef<GMimeObject> text(newBodyPart(message));
             g_mime_multipart_add(mixed.get(), text.get());
         }
         for (const StoredAttachment& attachment : message.attachments) {

@@ -57,6 +57,7 @@ struct StoredAttachment {
 struct StoredMessage {
     std::optional<std::string> subject;
     std::optional<std::string> body;
+    std::optional<std::string> html;  // the HTML rendering, in UTF-8
     std::optional<StoredAddress> sender;
     std::vector<StoredRecipient> recipients;
     std::vector<StoredAttachment> attachments;

@@ -69,6 +69,13 @@ inline constexpr NativeMethod kMailNativeMethods[] = {
     {"senderNameOf", "(I)Ljava/lang/String;"},
     {"bodyOf", "(I)Ljava/lang/String;"},
     {"entryIdOf", "(I)[B"},
+    {"readFolder", "(Ljava/lang/String;)V"},
+    {"deliveryTimeOf", "(I)J"},
+    {"senderAddressOf", "(I)Ljava/lang/String;"},
+    {"messageIdOf", "(I)Ljava/lang/String;"},
+    {"sizeOf", "(I)J"},
+    {"htmlOf", "(I)Ljava/lang/String;"},
+    {"sendKeepingSentCopy", "()V"},
 };
 
 inline std::string mailExportName(const NativeMethod& method) { return std::string(kMailExportPrefix) + method.name; }

@@ -1,11 +1,8 @@
 package com.korvane.pelmora.mail;
 
 import com.korvane.pelmora.Mapi;
-import java.nio.ByteBuffer;
-import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
-import java.util.Optional;
 
 /**
  * A snapshot of the Inbox: its messages in the store's order and the unread
@@ -24,16 +21,7 @@ public final class Inbox {
     // Called with the monitor of Mapi.class held.
     static Inbox read(MapiSession session) {
         Mapi.JNIread();
-        long viewStamp = SessionNatives.viewStamp();
-        int count = Mapi.JNIgetMessageCountAll();
-        List<ReceivedMessage> messages = new ArrayList<>(count);
-        for (int i = 0; i < count; i++) {
-            messages.add(new ReceivedMessage(session, session.logonStamp(), viewStamp, i,
-                    ByteBuffer.wrap(SessionNatives.entryIdOf(i)),
-                    Optional.ofNullable(SessionNatives.subjectOf(i)),
-                    Optional.ofNullable(SessionNatives.senderNameOf(i)),
-                    Mapi.JNIisUnread(i)));
-        }
+        List<ReceivedMessage> messages = Folder.messagesOfSnapshot(session, null);
         return new Inbox(messages, Mapi.JNIgetMessageCountUnread());
     }
 

@@ -8,6 +8,7 @@ import java.util.Collections;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Objects;
 import java.util.Optional;
 
 /**
@@ -35,6 +36,7 @@ public final class MapiSession implements AutoCloseable {
     // Where the messages of the snapshot now in use stand, by entry identifier,
     // once a later read or send made the original indexes unusable.
     private long mappedViewStamp = -1;
+    private String mappedFolder;
     private final Map<ByteBuffer, Integer> mappedIndexes = new HashMap<>();
 
     private MapiSession() {}
@@ -148,6 +150,28 @@ public final class MapiSession implements AutoCloseable {
     }
 
     /**
+     * Reads a folder of the default store as a snapshot.
+     *
+     * @param path display names below the top of the mailbox, separated by backslashes, such as
+     *     {@code "Sent Items"} or {@code "Inbox\\Projects"}, letter case of A to Z ignored; or a
+     *     path that starts at a well-known folder of the store, such as {@code
+     *     "@PR_IPM_OUTBOX_ENTRYID"}
+     * @return the snapshot: the messages and the unread count as they were at this call
+     * @throws MapiException "Not currently logged on. readFolder" before a logon, "Unable to read
+     *     messages. ..." when no folder has that path or it cannot be read
+     * @throws IllegalArgumentException for an empty path
+     * @throws IllegalStateException when the session is closed
+     */
+    public Folder folder(String path) {
+        if (path == null) throw new NullPointerException("path");
+        if (path.isEmpty()) throw new IllegalArgumentException("An empty folder path");
+        synchronized (Mapi.class) {
+            checkOpen();
+            return Folder.read(this, path);
+        }
+    }
+
+    /**
      * Ends the session and uninitialises MAPI. Every object made from it then fails with
      * {@link IllegalStateException}. Closing twice does nothing.
      */
@@ -181,14 +205,18 @@ public final class MapiSession implements AutoCloseable {
         return logonStamp;
     }
 
-    // The message's index in the snapshot in use, reading the Inbox again when a
-    // later read or send replaced the snapshot it was found in; -1 when the
-    // message is no longer in the Inbox.
-    int indexOf(ByteBuffer entryId, long foundAtViewStamp, int foundAtIndex) {
+    // The message's index in the snapshot in use, reading its folder (null:
+    // the Inbox) again when a later read or send replaced the snapshot it was
+    // found in; -1 when the message is no longer in that folder.
+    int indexOf(String folderPath, ByteBuffer entryId, long foundAtViewStamp, int foundAtIndex) {
         long now = SessionNatives.viewStamp();
         if (now == foundAtViewStamp) return foundAtIndex;
-        if (now != mappedViewStamp) {
-            Mapi.JNIread();
+        if (now != mappedViewStamp || !Objects.equals(folderPath, mappedFolder)) {
+            if (folderPath == null)
+                Mapi.JNIread();
+            else
+                SessionNatives.readFolder(folderPath);
+            mappedFolder = folderPath;
             mappedIndexes.clear();
             int count = Mapi.JNIgetMessageCountAll();
             for (int i = 0; i < count; i++) mappedIndexes.put(ByteBuffer.wrap(SessionNatives.entryIdOf(i)), i);

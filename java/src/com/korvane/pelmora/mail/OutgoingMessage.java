@@ -21,6 +21,7 @@ public final class OutgoingMessage {
     private final List<String> attachments = new ArrayList<>();
     private String subject = "";
     private String body = "";
+    private boolean keepSentCopy;
 
     OutgoingMessage(MapiSession session) {
         this.session = session;
@@ -90,6 +91,18 @@ public final class OutgoingMessage {
     }
 
     /**
+     * @param keep whether the sent message stays in the Sent Items folder of the default store;
+     *     without this it is deleted once submitted, as the static API's send does
+     * @return this message
+     */
+    public OutgoingMessage keepSentCopy(boolean keep) {
+        synchronized (Mapi.class) {
+            keepSentCopy = keep;
+        }
+        return this;
+    }
+
+    /**
      * Sends the message through the Outbox of the default store.
      *
      * @throws MapiException "Not currently logged on. send" without a logon, "Unable to send
@@ -109,7 +122,10 @@ public final class OutgoingMessage {
             Mapi.JNIsetSubject(subject);
             Mapi.JNIsetBody(body);
             for (String path : attachments) Mapi.JNIaddAttachment(path);
-            Mapi.JNIsend();
+            if (keepSentCopy)
+                SessionNatives.sendKeepingSentCopy();
+            else
+                Mapi.JNIsend();
         }
     }
 

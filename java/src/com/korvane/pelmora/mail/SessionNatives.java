@@ -30,4 +30,22 @@ final class SessionNatives {
     static native String bodyOf(int index);
 
     static native byte[] entryIdOf(int index);
+
+    // The snapshot of a folder other than the Inbox, as Mapi.JNIread takes the Inbox's.
+    static native void readFolder(String path);
+
+    // FILETIME ticks; 0 when absent.
+    static native long deliveryTimeOf(int index);
+
+    static native String senderAddressOf(int index);
+
+    static native String messageIdOf(int index);
+
+    // -1 when absent.
+    static native long sizeOf(int index);
+
+    static native String htmlOf(int index);
+
+    // Mapi.JNIsend, leaving the sent message in Sent Items.
+    static native void sendKeepingSentCopy();
 }
