@@ -113,4 +113,22 @@ jobjectArray makeStringArray(JNIEnv* env, const std::vector<std::string>& list) 
     return array;
 }
 
+jstring newJavaString(JNIEnv* env, const std::u16string& text) {
+    jstring result = env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
+    if (!result) throw JavaExceptionPending();
+    return result;
+}
+
+jobjectArray makeStringArray(JNIEnv* env, const std::vector<std::u16string>& list) {
+    LocalReference<jclass> stringClass(env, env->FindClass(kStringClass));
+    if (!stringClass) throw JavaExceptionPending();
+    jobjectArray array = env->NewObjectArray(static_cast<jsize>(list.size()), stringClass.get(), nullptr);
+    if (!array) throw JavaExceptionPending();
+    for (size_t i = 0; i < list.size(); ++i) {
+        LocalReference<jstring> element(env, newJavaString(env, list[i]));
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), element.get());
+    }
+    return array;
+}
+
 }  // namespace bridge

@@ -128,4 +128,8 @@ jstring newJavaString(JNIEnv* env, const char* ansi);
 // A list of 8-bit texts as a String[]; an empty list gives an empty array.
 jobjectArray makeStringArray(JNIEnv* env, const std::vector<std::string>& list);
 
+// UTF-16 straight into Java strings, with no code page between.
+jstring newJavaString(JNIEnv* env, const std::u16string& text);
+jobjectArray makeStringArray(JNIEnv* env, const std::vector<std::u16string>& list);
+
 }  // namespace bridge

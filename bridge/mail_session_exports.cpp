@@ -13,6 +13,8 @@ namespace {
 
 jstring newJavaText(JNIEnv* env, const OwnedText& text) { return newJavaString(env, textOrNull(text)); }
 
+jstring newJavaText(JNIEnv* env, const OwnedWideText& text) { return text ? newJavaString(env, *text) : nullptr; }
+
 }  // namespace
 
 extern "C" JNIEXPORT jlong JNICALL Java_com_korvane_pelmora_mail_SessionNatives_logonStamp(JNIEnv*, jclass) {
@@ -25,18 +27,18 @@ extern "C" JNIEXPORT jlong JNICALL Java_com_korvane_pelmora_mail_SessionNatives_
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNatives_subjectOf(JNIEnv* env, jclass,
                                                                                            jint index) {
-    return callSession(env, [&](MapiSession& session) { return newJavaText(env, session.receivedSubject(index)); });
+    return callSession(env, [&](MapiSession& session) { return newJavaText(env, session.receivedSubjectText(index)); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNatives_senderNameOf(JNIEnv* env, jclass,
                                                                                               jint index) {
     return callSession(env,
-                       [&](MapiSession& session) { return newJavaText(env, session.receivedSenderName(index)); });
+                       [&](MapiSession& session) { return newJavaText(env, session.receivedSenderNameText(index)); });
 }
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNatives_bodyOf(JNIEnv* env, jclass,
                                                                                         jint index) {
-    return callSession(env, [&](MapiSession& session) { return newJavaText(env, session.receivedBody(index)); });
+    return callSession(env, [&](MapiSession& session) { return newJavaText(env, session.receivedBodyText(index)); });
 }
 
 extern "C" JNIEXPORT jbyteArray JNICALL Java_com_korvane_pelmora_mail_SessionNatives_entryIdOf(JNIEnv* env, jclass,
@@ -91,10 +93,7 @@ extern "C" JNIEXPORT jstring JNICALL Java_com_korvane_pelmora_mail_SessionNative
     return callSession(env, [&](MapiSession& session) -> jstring {
         std::optional<HtmlBody> html = session.receivedHtml(index);
         if (!html) return nullptr;
-        std::u16string text = platform::codePageToUtf16(html->bytes, html->codePage);
-        jstring result = env->NewString(reinterpret_cast<const jchar*>(text.data()), static_cast<jsize>(text.size()));
-        if (!result) throw JavaExceptionPending();
-        return result;
+        return newJavaString(env, platform::codePageToUtf16(html->bytes, html->codePage));
     });
 }
 
@@ -102,4 +101,20 @@ extern "C" JNIEXPORT void JNICALL Java_com_korvane_pelmora_mail_SessionNatives_s
                                                                                                   jclass) {
     noteViewChange();
     callSession(env, [](MapiSession& session) { session.sendKeepingSentCopy(); });
+}
+
+// The recipients of one MAPI type (MAPI_TO, MAPI_CC, MAPI_BCC), all of them for 0.
+extern "C" JNIEXPORT jobjectArray JNICALL Java_com_korvane_pelmora_mail_SessionNatives_recipientsOf(JNIEnv* env, jclass,
+                                                                                                   jint index,
+                                                                                                   jint type) {
+    return callSession(env, [&](MapiSession& session) {
+        LONG recipientType = type;
+        return makeStringArray(env, session.receivedRecipientNames(index, type == 0 ? nullptr : &recipientType));
+    });
+}
+
+extern "C" JNIEXPORT jobjectArray JNICALL Java_com_korvane_pelmora_mail_SessionNatives_attachmentNamesOf(JNIEnv* env,
+                                                                                                        jclass,
+                                                                                                        jint index) {
+    return callSession(env, [&](MapiSession& session) { return makeStringArray(env, session.receivedAttachmentNames(index)); });
 }

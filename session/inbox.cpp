@@ -17,12 +17,23 @@ enum InboxColumn : ULONG {
     kDeliveryTimeColumn,
     kSubjectColumn,
     kAttachNumColumn,
+    // The object API's: a store of 8-bit texts only goes without them.
+    kSubjectWideColumn,
+    kSenderNameWideColumn,
     kInboxColumnCount
 };
 
 LPSPropTagArray inboxColumns() {
     static SizedSPropTagArray(kInboxColumnCount, columns) = {
         kInboxColumnCount,
+        {PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_BODY, PR_MESSAGE_DELIVERY_TIME, PR_SUBJECT, PR_ATTACH_NUM,
+         PR_SUBJECT_W, PR_SENDER_NAME_W}};
+    return reinterpret_cast<LPSPropTagArray>(&columns);
+}
+
+LPSPropTagArray ansiInboxColumns() {
+    static SizedSPropTagArray(kSubjectWideColumn, columns) = {
+        kSubjectWideColumn,
         {PR_ENTRYID, PR_MESSAGE_FLAGS, PR_SENDER_NAME, PR_BODY, PR_MESSAGE_DELIVERY_TIME, PR_SUBJECT, PR_ATTACH_NUM}};
     return reinterpret_cast<LPSPropTagArray>(&columns);
 }
@@ -86,6 +97,7 @@ void MapiSession::readSnapshot(const char* folderPath) {
     if (FAILED(lastResult)) fail(kReadFailed, "GetRowCount", lastResult);
 
     lastResult = contentsTable->SetColumns(inboxColumns(), 0);
+    if (lastResult == MAPI_E_BAD_CHARWIDTH) lastResult = contentsTable->SetColumns(ansiInboxColumns(), 0);
     if (FAILED(lastResult)) fail(kReadFailed, "SetColumns", lastResult);
 
     RowSet rows;

@@ -32,6 +32,9 @@ struct AttachmentInfo {
 // An owned 8-bit text that may be absent (null for Java).
 using OwnedText = std::optional<std::string>;
 
+// A text in UTF-16 that may be absent (null for Java).
+using OwnedWideText = std::optional<std::u16string>;
+
 // A message's HTML as the store keeps it: bytes in a code page, the
 // workstation's ANSI one (0) when the message names none.
 struct HtmlBody {
@@ -105,6 +108,17 @@ public:
     OwnedText receivedSenderName(int index);
     OwnedText receivedBody(int index);
     std::vector<unsigned char> receivedEntryId(int index);
+    // The same texts in full Unicode: the store's PT_UNICODE forms, or the
+    // 8-bit ones where the store has no Unicode form or refuses it. Throw
+    // 13, 14, 17 (the body) or 3 (the recipient and attachment tables).
+    OwnedWideText receivedSubjectText(int index);
+    OwnedWideText receivedSenderNameText(int index);
+    OwnedWideText receivedBodyText(int index);
+    // All recipients when recipientType is null, else those of that MAPI type.
+    std::vector<std::u16string> receivedRecipientNames(int index, const LONG* recipientType);
+    // One name for each attachment, empty for one without a file name.
+    std::vector<std::u16string> receivedAttachmentNames(int index);
+
     // More of one received message; absent when the store has none of it.
     // Throw 13, 14 or 9 (17 for the HTML).
     std::optional<ULONGLONG> receivedDeliveryTime(int index);  // FILETIME ticks
@@ -160,6 +174,7 @@ private:
     const SRow& receivedRow(int index);
     void receivedValues(int index, LPSPropTagArray tags, ULONG& count, MapiBuffer<SPropValue>& values);
     void readSnapshot(const char* folderPath);
+    void readNamedRows(int index, bool recipientsTable, ULONG wideNameTag, ULONG otherTag, RowSet& rows, bool& wide);
 
     // Fields in the documented order.
     HRESULT lastResult = S_OK;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "emulation/win32/code_page.h"
+
 namespace mapiemu {
 
 namespace {
@@ -180,6 +182,16 @@ HRESULT copyProperty(const Property& property, SPropValue& value, void* parent) 
         value.Value.lpszA = static_cast<LPSTR>(text);
         return result;
     }
+    case PT_UNICODE: {
+        std::u16string wide = utf16OfUtf8(property.bytes);
+        void* text = nullptr;
+        HRESULT result = MAPIAllocateMore(static_cast<ULONG>((wide.size() + 1) * sizeof(WCHAR)), parent, &text);
+        if (FAILED(result)) return result;
+        if (!wide.empty()) std::memcpy(text, wide.data(), wide.size() * sizeof(WCHAR));
+        static_cast<WCHAR*>(text)[wide.size()] = 0;
+        value.Value.lpszW = static_cast<LPWSTR>(text);
+        return S_OK;
+    }
     case PT_BINARY: {
         void* bytes = nullptr;
         HRESULT result = copyBytes(property.bytes, false, parent, &bytes);
@@ -314,6 +326,8 @@ HRESULT PropertyBag::getProps(LPSPropTagArray tags, ULONG flags, ULONG* count, L
     for (ULONG i = 0; i < tags->cValues; ++i) {
         ULONG tag = tags->aulPropTag[i];
         const Property* property = find(tag);
+        std::optional<Property> view;
+        if (!property && (view = unicodeViewOf(*this, tag))) property = &*view;
         // A property that cannot be given out keeps its own error whatever type is asked for.
         const Property* failed = find(PROP_TAG(PT_ERROR, PROP_ID(tag)));
         if (property && PROP_TYPE(property->tag) != PT_ERROR) {
@@ -330,6 +344,13 @@ HRESULT PropertyBag::getProps(LPSPropTagArray tags, ULONG flags, ULONG* count, L
     if (FAILED(result)) return result;
     *count = static_cast<ULONG>(answer.size());
     return missing ? MAPI_W_ERRORS_RETURNED : S_OK;
+}
+
+std::optional<Property> unicodeViewOf(const PropertyBag& properties, ULONG tag) {
+    if (PROP_TYPE(tag) != PT_UNICODE) return std::nullopt;
+    const Property* text = properties.find(CHANGE_PROP_TYPE(tag, PT_STRING8));
+    if (!text) return std::nullopt;
+    return Property::text(tag, utf8OfAnsi(text->bytes));
 }
 
 ULONGLONG currentFileTime() {

@@ -12,7 +12,7 @@
 namespace mapiemu {
 
 // One property: its full tag and its value. Texts and binaries live in
-// `bytes` (a PT_STRING8 text without its NUL), numbers in `number`, a
+// `bytes` (a PT_STRING8 text without its NUL, a PT_UNICODE one in UTF-8), numbers in `number`, a
 // PT_SYSTIME in `time` (100-ns intervals since 1601), a PT_ERROR's code in
 // `number` as well.
 struct Property {
@@ -58,6 +58,11 @@ public:
 private:
     std::map<ULONG, Property> properties_;
 };
+
+// What the store answers for a PT_UNICODE tag whose text it keeps as
+// PT_STRING8: the same text, widened from the ANSI code page. None for any
+// other tag, or when the bag lacks the text.
+std::optional<Property> unicodeViewOf(const PropertyBag& properties, ULONG tag);
 
 // 100-ns intervals since 1601 for now.
 ULONGLONG currentFileTime();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include "emulation/win32/code_page.h"
+
 
 namespace mapiemu {
 
@@ -127,6 +129,8 @@ HRESULT Table::rowValues(const PropertyBag& row, LPSPropValue* values) const {
     columns.reserve(columns_.size());
     for (ULONG tag : columns_) {
         const Property* property = row.find(tag);
+        std::optional<Property> view;
+        if (!property && (view = unicodeViewOf(row, tag))) property = &*view;
         if (!property) property = row.find(PROP_TAG(PT_ERROR, PROP_ID(tag)));
         if (!property) {
             columns.push_back(Property::error(PROP_ID(tag), MAPI_E_NOT_FOUND));
@@ -135,6 +139,15 @@ HRESULT Table::rowValues(const PropertyBag& row, LPSPropValue* values) const {
         columns.push_back(*property);
         if (PROP_TYPE(property->tag) == PT_STRING8 && property->bytes.size() > kTableTextLimit)
             columns.back().bytes.resize(kTableTextLimit);
+        if (PROP_TYPE(property->tag) == PT_UNICODE) {
+            std::u16string wide = utf16OfUtf8(property->bytes);
+            if (wide.size() > kTableTextLimit) {
+                size_t cut = kTableTextLimit;
+                // Never half of a surrogate pair.
+                if (wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF) --cut;
+                columns.back().bytes = utf8OfUtf16(wide.substr(0, cut));
+            }
+        }
     }
     return allocatePropertyArray(columns, values);
 }

@@ -23,6 +23,15 @@ const std::vector<ULONG> kRecipientColumns = {PR_ROWID,         PR_DISPLAY_NAME,
                                               PR_EMAIL_ADDRESS, PR_ENTRYID,      PR_SMTP_ADDRESS,   PR_SEARCH_KEY,
                                               PR_OBJECT_TYPE,   PR_DISPLAY_TYPE};
 
+// A table asked for with MAPI_UNICODE has its texts in their wide form.
+std::vector<ULONG> columnsOf(const std::vector<ULONG>& columns, ULONG flags) {
+    std::vector<ULONG> chosen = columns;
+    if (flags & MAPI_UNICODE)
+        for (ULONG& tag : chosen)
+            if (PROP_TYPE(tag) == PT_STRING8) tag = CHANGE_PROP_TYPE(tag, PT_UNICODE);
+    return chosen;
+}
+
 // A recipient row from an address list entry; PR_ROWID is the message's.
 PropertyBag recipientOf(const ADRENTRY& entry) {
     PropertyBag row;
@@ -176,8 +185,8 @@ HRESULT MessageObject::GetAttachmentTable(ULONG ulFlags, LPMAPITABLE* lppTable) 
     if (FAILED(planned)) return planned;
     if (!lppTable) return fail(MAPI_E_INVALID_PARAMETER, "GetAttachmentTable: no place for the table.");
     *lppTable = nullptr;
-    if (ulFlags & MAPI_UNICODE) return fail(MAPI_E_BAD_CHARWIDTH, "GetAttachmentTable: this store keeps 8-bit texts.");
-    if (ulFlags & ~MAPI_DEFERRED_ERRORS) return fail(MAPI_E_UNKNOWN_FLAGS, "GetAttachmentTable: unknown flags.");
+    if (ulFlags & ~(MAPI_DEFERRED_ERRORS | MAPI_UNICODE))
+        return fail(MAPI_E_UNKNOWN_FLAGS, "GetAttachmentTable: unknown flags.");
     if (submitted_) return fail(MAPI_E_INVALID_OBJECT, "GetAttachmentTable: the message was submitted.");
     *lppTable = new Table(
         [self = heldReference(this)] {
@@ -186,7 +195,7 @@ HRESULT MessageObject::GetAttachmentTable(ULONG ulFlags, LPMAPITABLE* lppTable) 
                 rows.push_back(attachmentPropertiesOf(attachment, false));
             return rows;
         },
-        kAttachmentColumns);
+        columnsOf(kAttachmentColumns, ulFlags));
     return planned;
 }
 
@@ -253,10 +262,11 @@ HRESULT MessageObject::GetRecipientTable(ULONG ulFlags, LPMAPITABLE* lppTable) {
     if (FAILED(planned)) return planned;
     if (!lppTable) return fail(MAPI_E_INVALID_PARAMETER, "GetRecipientTable: no place for the table.");
     *lppTable = nullptr;
-    if (ulFlags & MAPI_UNICODE) return fail(MAPI_E_BAD_CHARWIDTH, "GetRecipientTable: this store keeps 8-bit texts.");
-    if (ulFlags & ~MAPI_DEFERRED_ERRORS) return fail(MAPI_E_UNKNOWN_FLAGS, "GetRecipientTable: unknown flags.");
+    if (ulFlags & ~(MAPI_DEFERRED_ERRORS | MAPI_UNICODE))
+        return fail(MAPI_E_UNKNOWN_FLAGS, "GetRecipientTable: unknown flags.");
     if (submitted_) return fail(MAPI_E_INVALID_OBJECT, "GetRecipientTable: the message was submitted.");
-    *lppTable = new Table([self = heldReference(this)] { return self->content_.recipients; }, kRecipientColumns);
+    *lppTable = new Table([self = heldReference(this)] { return self->content_.recipients; },
+                          columnsOf(kRecipientColumns, ulFlags));
     return planned;
 }
 

@@ -13,7 +13,14 @@ bool isLarge(const Property& property) {
 
 Property answerFor(const PropertyBag& properties, ULONG tag) {
     const Property* found = properties.find(tag);
-    if (!found) return Property::error(PROP_ID(tag), MAPI_E_NOT_FOUND);
+    if (!found) {
+        // The wide form of a text is as large as the text itself.
+        std::optional<Property> view = unicodeViewOf(properties, tag);
+        if (!view) return Property::error(PROP_ID(tag), MAPI_E_NOT_FOUND);
+        if (isLarge(*properties.find(CHANGE_PROP_TYPE(tag, PT_STRING8))))
+            return Property::error(PROP_ID(tag), MAPI_E_NOT_ENOUGH_MEMORY);
+        return *view;
+    }
     if (isLarge(*found)) return Property::error(PROP_ID(tag), MAPI_E_NOT_ENOUGH_MEMORY);
     return *found;
 }

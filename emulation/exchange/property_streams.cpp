@@ -3,6 +3,7 @@
 #include "emulation/core/memory_stream.h"
 #include "emulation/core/object.h"
 #include "emulation/core/stream.h"
+#include "emulation/win32/code_page.h"
 
 namespace mapiemu {
 
@@ -78,6 +79,22 @@ HRESULT openPropertyStream(const PropertyBag& properties, ULONG tag, LPCIID lpii
         return MAPI_E_INTERFACE_NOT_SUPPORTED;
     }
     ULONG type = PROP_TYPE(tag);
+    if (type == PT_UNICODE) {
+        // The store keeps 8-bit texts: their wide form is there to read only.
+        if (ulFlags & (MAPI_MODIFY | MAPI_CREATE)) {
+            failure = "OpenProperty: this store keeps 8-bit texts.";
+            return MAPI_E_BAD_CHARWIDTH;
+        }
+        std::optional<Property> view = unicodeViewOf(properties, tag);
+        if (!view) {
+            failure = "OpenProperty: the property does not exist.";
+            return MAPI_E_NOT_FOUND;
+        }
+        std::u16string wide = utf16OfUtf8(view->bytes);
+        std::string contents(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(char16_t));
+        *lppUnk = new MemoryStream(std::move(contents), false);
+        return S_OK;
+    }
     if (type != PT_STRING8 && type != PT_BINARY) {
         failure = "OpenProperty: only texts and binaries open as streams.";
         return MAPI_E_NO_SUPPORT;

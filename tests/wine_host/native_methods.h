@@ -76,6 +76,8 @@ inline constexpr NativeMethod kMailNativeMethods[] = {
     {"sizeOf", "(I)J"},
     {"htmlOf", "(I)Ljava/lang/String;"},
     {"sendKeepingSentCopy", "()V"},
+    {"recipientsOf", "(II)[Ljava/lang/String;"},
+    {"attachmentNamesOf", "(I)[Ljava/lang/String;"},
 };
 
 inline std::string mailExportName(const NativeMethod& method) { return std::string(kMailExportPrefix) + method.name; }

@@ -140,7 +140,7 @@ public final class ReceivedMessage {
      */
     public List<String> recipients(RecipientType type) {
         if (type == null) throw new NullPointerException("type");
-        return withIndex(i -> listOf(Mapi.JNIgetRecipients(i, type.staticSelector())));
+        return withIndex(i -> listOf(SessionNatives.recipientsOf(i, type.mapiType())));
     }
 
     /**
@@ -149,7 +149,7 @@ public final class ReceivedMessage {
      * @throws IllegalStateException when the handle can no longer reach its message
      */
     public List<String> allRecipients() {
-        return withIndex(i -> listOf(Mapi.JNIgetAllRecipients(i)));
+        return withIndex(i -> listOf(SessionNatives.recipientsOf(i, 0)));
     }
 
     /**
@@ -159,7 +159,7 @@ public final class ReceivedMessage {
      */
     public List<Attachment> attachments() {
         return withIndex(i -> {
-            String[] names = Mapi.JNIgetAttachmentInfoFileName(i);
+            String[] names = SessionNatives.attachmentNamesOf(i);
             int[] sizes = Mapi.JNIgetAttachmentInfoSize(i);
             List<Attachment> attachments = new ArrayList<>(names.length);
             for (int position = 0; position < names.length; position++) {

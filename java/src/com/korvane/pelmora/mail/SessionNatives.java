@@ -46,6 +46,12 @@ final class SessionNatives {
 
     static native String htmlOf(int index);
 
+    // Display names of the recipients of one MAPI type (1 To, 2 Cc, 3 Bcc), of all for 0.
+    static native String[] recipientsOf(int index, int mapiType);
+
+    // One file name for each attachment, "" for one without.
+    static native String[] attachmentNamesOf(int index);
+
     // Mapi.JNIsend, leaving the sent message in Sent Items.
     static native void sendKeepingSentCopy();
 }
