@@ -36,7 +36,7 @@ void MapiSession::receivedValues(int index, LPSPropTagArray tags, ULONG& count, 
     MapiObject<IMessage> message;
     openRowMessage(index, MAPI_BEST_ACCESS, message, "OpenEntry", kReadFailed);
     lastResult = message->GetProps(tags, 0, &count, values.put());
-    reportMapiError("GetProps", kReadFailed);
+    check(lastResult, "GetProps", kReadFailed);
     lastResult = S_OK;
 }
 
@@ -80,7 +80,7 @@ std::optional<HtmlBody> MapiSession::receivedHtml(int index) {
     ULONG count = 0;
     MapiBuffer<SPropValue> values;
     lastResult = message->GetProps(reinterpret_cast<LPSPropTagArray>(&tags), 0, &count, values.put());
-    reportMapiError("GetProps", kBodyFailed);
+    check(lastResult, "GetProps", kBodyFailed);
     lastResult = S_OK;
 
     HtmlBody html;
@@ -96,13 +96,13 @@ std::optional<HtmlBody> MapiSession::receivedHtml(int index) {
     // Too long for one value: the store streams it instead.
     MapiObject<IStream> stream;
     lastResult = message->OpenProperty(PR_HTML, &IID_IStream, 0, 0, stream.putUnknown());
-    reportMapiError("OpenProperty", kBodyFailed);
+    check(lastResult, "OpenProperty", kBodyFailed);
     char piece[kStreamPieceSize];
     ULONG pieceLength = 0;
     do {
         pieceLength = 0;
         lastResult = stream->Read(piece, kStreamPieceSize, &pieceLength);
-        reportMapiError("Read", kBodyFailed);
+        check(lastResult, "Read", kBodyFailed);
         html.bytes.append(piece, pieceLength);
     } while (pieceLength > 0);
     lastResult = S_OK;

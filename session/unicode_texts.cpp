@@ -58,20 +58,20 @@ OwnedWideText MapiSession::receivedBodyText(int index) {
         // Too long for one property value: the store streams it instead.
         MapiObject<IStream> bodyStream;
         lastResult = message->OpenProperty(PR_BODY_W, &IID_IStream, 0, 0, bodyStream.putUnknown());
-        reportMapiError("OpenProperty", kBodyFailed);
+        check(lastResult, "OpenProperty", kBodyFailed);
         std::u16string wholeBody;
         char16_t piece[kBodyPieceLength];
         ULONG pieceBytes = sizeof piece;
         while (pieceBytes == sizeof piece) {
             pieceBytes = 0;
             lastResult = bodyStream->Read(piece, sizeof piece, &pieceBytes);
-            reportMapiError("Read", kBodyFailed);
+            check(lastResult, "Read", kBodyFailed);
             wholeBody.append(piece, pieceBytes / sizeof(char16_t));
         }
         lastResult = S_OK;
         return wholeBody;
     }
-    reportMapiError("HrGetOneProp", kBodyFailed);
+    check(lastResult, "HrGetOneProp", kBodyFailed);
     return body->ulPropTag == PR_BODY_W ? wideText(body->Value.lpszW) : std::u16string();
 }
 
@@ -95,14 +95,14 @@ void MapiSession::readNamedRows(int index, bool recipientsTable, ULONG wideNameT
         wide = false;
         lastResult = openTable(0, table);
     }
-    reportMapiError(tableLabel, kAttachmentProblem);
+    check(lastResult, tableLabel, kAttachmentProblem);
 
     SizedSPropTagArray(2, columnTags) = {2, {wide ? wideNameTag : CHANGE_PROP_TYPE(wideNameTag, PT_STRING8), otherTag}};
     auto columns = reinterpret_cast<LPSPropTagArray>(&columnTags);
     lastResult = table->SetColumns(columns, TBL_BATCH);
-    reportMapiError("SetColumns", kAttachmentProblem);
+    check(lastResult, "SetColumns", kAttachmentProblem);
     lastResult = HrQueryAllRows(table.get(), columns, nullptr, nullptr, 0, rows.put());
-    reportMapiError("HrQueryAllRows", kAttachmentProblem);
+    check(lastResult, "HrQueryAllRows", kAttachmentProblem);
 }
 
 namespace {
