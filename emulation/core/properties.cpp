@@ -1,4 +1,5 @@
 #include "emulation/core/properties.h"
+#include "emulation/core/file_time.h"
 
 #include <chrono>
 #include <cstring>
@@ -8,9 +9,6 @@
 namespace mapiemu {
 
 namespace {
-
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr ULONGLONG kFileTimeEpochOffset = 11644473600ULL;
 
 std::string bytesOf(const void* data, size_t size) {
     return size ? std::string(static_cast<const char*>(data), size) : std::string();
@@ -356,7 +354,7 @@ std::optional<Property> unicodeViewOf(const PropertyBag& properties, ULONG tag) 
 ULONGLONG currentFileTime() {
     auto sinceUnixEpoch = std::chrono::system_clock::now().time_since_epoch();
     auto intervals = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceUnixEpoch).count() / 100;
-    return static_cast<ULONGLONG>(intervals) + kFileTimeEpochOffset * 10000000ULL;
+    return static_cast<ULONGLONG>(intervals) + kFileTimeOfUnixEpoch;
 }
 
 }  // namespace mapiemu

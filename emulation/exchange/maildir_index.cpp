@@ -1,4 +1,5 @@
 #include "emulation/exchange/maildir_index.h"
+#include "emulation/core/file_time.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
 
 // Every change of a name in the directory, an edit of a file in it, and the
 // directory itself going away.
@@ -56,7 +56,7 @@ std::optional<MaildirMessage> messageOf(const fs::path& partDirectory, int part,
     message.flags = part == 1 ? flagsOf(fileName) : std::string();
     ULONGLONG ticks = static_cast<ULONGLONG>(status.st_mtim.tv_sec) * 10000000ULL +
                       static_cast<ULONGLONG>(status.st_mtim.tv_nsec) / 100;
-    message.deliveryTime = ticks + kUnixEpochTicks;
+    message.deliveryTime = ticks + kFileTimeOfUnixEpoch;
     message.size = static_cast<ULONG>(status.st_size);
     message.version.device = static_cast<std::uint64_t>(status.st_dev);
     message.version.inode = static_cast<std::uint64_t>(status.st_ino);

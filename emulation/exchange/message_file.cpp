@@ -1,4 +1,5 @@
 #include "emulation/exchange/message_file.h"
+#include "emulation/core/file_time.h"
 
 #include <fcntl.h>
 #include <gmime/gmime.h>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr const char* kPropertyHeaderPrefix = "X-MAPI-Property-";
 constexpr const char* kUtf8 = "utf-8";
-constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
 
 void initializeGMime() {
     static std::once_flag once;
@@ -536,9 +535,9 @@ std::string composeMessageFile(const StoredMessage& message) {
         addAddress(g_mime_message_get_addresses(mime.get(), type), recipient.address);
     }
     if (message.subject) setSubject(mime.get(), *message.subject);
-    if (message.submitTime && *message.submitTime >= kUnixEpochTicks) {
+    if (message.submitTime && *message.submitTime >= kFileTimeOfUnixEpoch) {
         GDateTime* date = g_date_time_new_from_unix_utc(
-            static_cast<gint64>((*message.submitTime - kUnixEpochTicks) / kTicksPerSecond));
+            static_cast<gint64>((*message.submitTime - kFileTimeOfUnixEpoch) / kFileTimeTicksPerSecond));
         g_mime_message_set_date(mime.get(), date);
         g_date_time_unref(date);
     }
@@ -596,7 +595,7 @@ StoredMessage readMessage(const std::string& contents, ReadingScope& scope) {
     }
     if (GDateTime* date = g_mime_message_get_date(mime.get())) {
         gint64 seconds = g_date_time_to_unix(date);
-        if (seconds >= 0) message.submitTime = kUnixEpochTicks + static_cast<ULONGLONG>(seconds) * kTicksPerSecond;
+        if (seconds >= 0) message.submitTime = kFileTimeOfUnixEpoch + static_cast<ULONGLONG>(seconds) * kFileTimeTicksPerSecond;
     }
     if (const char* id = g_mime_message_get_message_id(mime.get())) message.messageId = id;
     if (const char* deliveredTo = g_mime_object_get_header(top, "Delivered-To")) message.deliveredTo = deliveredTo;

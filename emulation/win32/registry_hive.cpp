@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "emulation/core/file_version.h"
+#include "emulation/core/file_time.h"
 #include "emulation/core/workstation.h"
 
 namespace mapiemu {
@@ -145,11 +146,9 @@ LSTATUS changeHive(RegistryHive hive, const std::function<LSTATUS(HiveDocument&,
 bool isHiveWritable(RegistryHive hive) { return isWritableFile(hiveFile(hive)); }
 
 FILETIME hiveLastWriteTime(RegistryHive hive) {
-    // FILETIME counts 100-nanosecond intervals since 1601-01-01.
-    const unsigned long long kUnixEpochAsFileTime = 116444736000000000ULL;
     FileVersion version = fileVersionOf(hiveFile(hive));
     unsigned long long ticks =
-        kUnixEpochAsFileTime + static_cast<unsigned long long>(version.modifiedNanoseconds / 100);
+        kFileTimeOfUnixEpoch + static_cast<unsigned long long>(version.modifiedNanoseconds / 100);
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
     time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);

@@ -2,6 +2,7 @@
 
 #include "emulation/admin/operations/admin_error.h"
 #include "emulation/admin/operations/mailboxes.h"
+#include "emulation/core/file_time.h"
 #include "emulation/core/workstation.h"
 #include "emulation/win32/code_page.h"
 #include "emulation/exchange/message_file.h"
@@ -11,8 +12,6 @@ namespace mapiemu::admin {
 namespace {
 
 // FILETIME ticks (100 ns since 1601) of 1970-01-01.
-constexpr ULONGLONG kUnixEpochTicks = 116444736000000000ULL;
-constexpr ULONGLONG kTicksPerSecond = 10000000ULL;
 
 ListedAddress listedAddress(const StoredAddress& address) {
     return {utf8OfAnsi(address.displayName), address.smtpAddress};
@@ -30,8 +29,8 @@ ListedMessage listedMessage(const MaildirMessage& file, const StoredMessage& mes
         list.push_back(listedAddress(recipient.address));
     }
     if (message.submitTime)
-        listed.sentSeconds = static_cast<long long>(*message.submitTime / kTicksPerSecond) -
-                             static_cast<long long>(kUnixEpochTicks / kTicksPerSecond);
+        listed.sentSeconds = static_cast<long long>(*message.submitTime / kFileTimeTicksPerSecond) -
+                             static_cast<long long>(kFileTimeOfUnixEpoch / kFileTimeTicksPerSecond);
     listed.messageId = message.messageId;
     for (const StoredAttachment& attachment : message.attachments)
         listed.attachmentNames.push_back(attachment.fileName ? utf8OfAnsi(*attachment.fileName) : std::string());
