@@ -121,7 +121,12 @@ testsupport::ProcessResult WinePrefix::run(const std::vector<std::string>& argum
     std::vector<std::string> argv = environment(debugChannels);
     argv.push_back(PELMORA_WINE);
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testsupport::runProcess(argv, path_, input);
+    testsupport::ProcessResult result = testsupport::runProcess(argv, path_, input);
+    // Every program run here prints before it can fail; a failure with nothing
+    // printed is Wine not starting it (seen now and then while many prefixes
+    // start at once), so it gets one more start.
+    if (result.status != 0 && result.out.empty()) result = testsupport::runProcess(argv, path_, input);
+    return result;
 }
 
 void WinePrefix::stopServer() const {
